@@ -1,5 +1,7 @@
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QObject>
@@ -9,6 +11,7 @@
 #include "runtime/display.h"
 #include "runtime/exit_status.h"
 #include "window/frm_main.h"
+#include "window/start_messages.h"
 
 namespace {
 
@@ -23,10 +26,32 @@ int main(int argc, char** argv) {
   }
 
   // Qt would take options such as -style out of the command line; the
-  // argument text is the path alone, as for the console program.
-  int qt_argc = 1;
-  char* qt_argv[] = {argv[0], nullptr};
-  QApplication application(qt_argc, qt_argv);
+  // argument text is the path alone, as for the console program. The one
+  // option given is ours: the platforms to try, "offscreen" last, so that a
+  // display that does not answer ends in a console run, not in an abort.
+  std::string platforms = quorvane::WindowPlatforms();
+  char platform_option[] = "-platform";
+  std::vector<char*> qt_argv = {argv[0]};
+  if (!platforms.empty()) {
+    qt_argv.push_back(platform_option);
+    qt_argv.push_back(platforms.data());
+  }
+  qt_argv.push_back(nullptr);
+  int qt_argc = static_cast<int>(qt_argv.size()) - 1;
+
+  std::optional<quorvane::StartMessages> start_messages;
+  if (!platforms.empty()) start_messages.emplace();
+  QApplication application(qt_argc, qt_argv.data());
+  if (!platforms.empty() &&
+      QGuiApplication::platformName() == QStringLiteral("offscreen")) {
+    // Why each platform failed is beside the point; the run goes on.
+    start_messages->Drop();
+    start_messages.reset();
+    std::cerr << kProgram << ": no display answered; running on the console"
+              << std::endl;
+    return quorvane::ConsoleMain(kProgram, argument, std::cout, std::cerr);
+  }
+  start_messages.reset();
 
   quorvane::FrmMain window(argument);
   // Reported as soon as the run fails, while the window still shows "Error".

@@ -1,5 +1,7 @@
 #include "runtime/display.h"
 
+#include <cstring>
+
 namespace quorvane {
 
 namespace {
@@ -13,6 +15,16 @@ bool HasDisplay(const DisplayEnvironment& env) {
   // it cannot start, that is the user's choice to see fail.
   return IsSet(env.qpa_platform) || IsSet(env.display) ||
          IsSet(env.wayland_display);
+}
+
+std::string FallbackPlatforms(const DisplayEnvironment& env) {
+  if (IsSet(env.qpa_platform)) return "";
+  // Qt itself tries Wayland first where a compositor is named or the session
+  // says it is one, then X11; only the final "offscreen" is ours.
+  const bool wayland_first = IsSet(env.wayland_display) ||
+                             (env.session_type != nullptr &&
+                              std::strcmp(env.session_type, "wayland") == 0);
+  return wayland_first ? "wayland;xcb;offscreen" : "xcb;offscreen";
 }
 
 }  // namespace quorvane

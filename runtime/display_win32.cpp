@@ -6,4 +6,6 @@ namespace quorvane {
 // place this program is started from.
 bool DisplayAvailable() { return true; }
 
+std::string WindowPlatforms() { return ""; }
+
 }  // namespace quorvane
