@@ -6,10 +6,11 @@ SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages the build and the tests need: Qt 6 for the window program,
-# Xvfb and Xlib for the test that runs it on a real X server, and the tools
-# the packaging test uses.
-PACKAGES := cmake g++ make libgtest-dev qt6-base-dev xvfb libx11-dev \
-            dpkg-dev file desktop-file-utils man-db groff-base
+# Xvfb and Xlib for the test that runs it on a real X server, Qt's Wayland
+# plugin for the test where no compositor answers, and the tools the
+# packaging test uses.
+PACKAGES := cmake g++ make libgtest-dev qt6-base-dev qt6-wayland xvfb \
+            libx11-dev dpkg-dev file desktop-file-utils man-db groff-base
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
