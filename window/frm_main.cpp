@@ -29,6 +29,9 @@ FrmMain::FrmMain(std::string argument, QWidget* parent)
     : QWidget(parent), argument_(std::move(argument)) {
   setWindowTitle(QStringLiteral("Quorvane converter"));
   setGeometry(kLeft, kTop, kWidth, kHeight);
+  // Started from a file manager, nobody reads stderr: after a failure the
+  // reason is shown on hover, also while another window is the active one.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
 }
 
 void FrmMain::ClearText() {
@@ -89,6 +92,11 @@ void FrmMain::Activate() {
   run_state_ = RunState::kRunning;
   bool succeeded = ConversionRun(argument_, &fields_, this, &error_);
   run_state_ = succeeded ? RunState::kSucceeded : RunState::kFailed;
+  if (!succeeded) {
+    const QString reason = QString::fromLocal8Bit(QByteArrayView(error_));
+    setToolTip(reason);
+    setAccessibleDescription(reason);
+  }
   emit RunEnded(succeeded);
   if (close_requested_) close();
 }

@@ -17,7 +17,8 @@ namespace quorvane {
 
 /// The program's one window. Once it has first been shown it runs the
 /// conversion of its argument, showing the run's lines; it closes itself after
-/// a successful run and stays, with "Error" last, after a failed one.
+/// a successful run and stays, with "Error" last, after a failed one; then its
+/// tooltip and accessible description hold what failed and why.
 class FrmMain : public QWidget, public RunWindow {
   Q_OBJECT
 

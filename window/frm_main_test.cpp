@@ -8,7 +8,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
+#include <QTest>
+#include <QToolTip>
 #include <QWindow>
 
 #include "tests/temp_dir.h"
@@ -97,6 +100,33 @@ TEST_F(FrmMainTest, FailedRunShowsErrorAndStaysUntilClosed) {
 
   EXPECT_TRUE(window.close());
   EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(FrmMainTest, FailedRunGivesItsReasonOnHover) {
+  FrmMain window(Path("missing.asm"));
+  window.show();
+  WaitForRunEnd(window);
+  ASSERT_EQ(window.run_state(), FrmMain::RunState::kFailed);
+  EXPECT_EQ(window.accessibleDescription().toStdString(), window.error());
+
+  // The pointer rests on the window while another one is active, as when
+  // the user has gone back to the file manager.
+  QWidget other;
+  other.setGeometry(600, 103, 100, 100);
+  other.show();
+  other.activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(window.isActiveWindow());
+  // Through the window system, as a real pointer would come.
+  QTest::mouseMove(window.windowHandle(), QPoint(200, 300));
+  QDeadlineTimer deadline(5000);
+  while (!deadline.hasExpired() && !QToolTip::isVisible()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text().toStdString(), window.error());
+  EXPECT_EQ(window.lines(), FailedLines("missing"));
+  QToolTip::hideText();
 }
 
 TEST_F(FrmMainTest, RunsOnceWhateverActivations) {
