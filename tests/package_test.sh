@@ -38,6 +38,12 @@ desktop-file-validate "$stage/usr/share/applications/quorvane.desktop" ||
   fail "desktop entry does not validate"
 grep -qx 'Exec=quorvane %f' "$stage/usr/share/applications/quorvane.desktop" ||
   fail "desktop entry does not pass the file to quorvane"
+# Without a file the program would read c:\temp\Main.lst: out of the menu,
+# still offered by "Open with" for its types.
+grep -qx 'NoDisplay=true' "$stage/usr/share/applications/quorvane.desktop" ||
+  fail "desktop entry is shown in the application menu"
+grep -q '^MimeType=.' "$stage/usr/share/applications/quorvane.desktop" ||
+  fail "desktop entry names no types to open"
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/deb" >/dev/null
 deb=$(ls "$scratch"/deb/quorvane_"$version"_*.deb)
