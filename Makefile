@@ -12,14 +12,28 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake g++ make libgtest-dev qt6-base-dev qt6-wayland xvfb \
             libx11-dev dpkg-dev file desktop-file-utils man-db groff-base
 
+# The Windows cross builds: MinGW-w64 for both architectures, GoogleTest's
+# sources to build for Windows, Wine to run the 64-bit tests, and the MinGW
+# objdump the import check uses.
+WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64 g++-mingw-w64-i686 \
+                    binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 \
+                    googletest wine wine64
+WIN64_DIR ?= build-win64
+WIN32_DIR ?= build-win32
+# Wine keeps its state in a prefix of its own inside the build folder.
+WINE_ENV = WINEPREFIX=$(CURDIR)/$(WIN64_DIR)/wineprefix WINEDEBUG=-all
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test test-sanitize package clean
+.PHONY: all deps windows-deps build run test test-sanitize package windows \
+        test-windows clean
 
 all: build
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do \
+deps: PACKAGE_LIST = $(PACKAGES)
+windows-deps: PACKAGE_LIST = $(WINDOWS_PACKAGES)
+deps windows-deps:
+	@missing=$$(for p in $(PACKAGE_LIST); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; \
 	done); \
 	if [ -n "$$missing" ]; then \
@@ -49,5 +63,19 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
+# quorvane-cli.exe for 64-bit and 32-bit Windows, cross-built with MinGW-w64.
+windows: windows-deps
+	cmake -S . -B $(WIN64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	cmake --build $(WIN64_DIR) -j $(JOBS)
+	cmake -S . -B $(WIN32_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
+	cmake --build $(WIN32_DIR) -j $(JOBS)
+
+# The suite on the 64-bit build under Wine. Wine's first start in a new prefix
+# leaves background services running that would hold on to the output of
+# whichever program started them, so it is started once here on its own.
+test-windows: windows
+	$(WINE_ENV) wineboot -i >/dev/null 2>&1
+	$(WINE_ENV) ctest --test-dir $(WIN64_DIR) --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz $(WIN64_DIR) $(WIN32_DIR)

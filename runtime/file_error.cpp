@@ -1,6 +1,5 @@
 #include "runtime/file_error.h"
 
-#include <cstring>
 #include <string>
 
 namespace quorvane {
@@ -14,7 +13,7 @@ std::string Describe(std::string_view operation, std::string_view path,
   message += " '";
   message += path;
   message += "': ";
-  message += std::strerror(error);
+  message += SystemErrorText(error);
   return message;
 }
 

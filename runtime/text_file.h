@@ -30,14 +30,20 @@ class TextFileReader : public LineReader {
 
  private:
   std::string path_;
+#ifdef _WIN32
+  void* handle_ = nullptr;  // a HANDLE; null once closed
+#else
   int fd_ = -1;
+#endif
   std::uint64_t size_ = 0;
 };
 
 /// Writes a file that replaces `path` only when it is complete: the text goes
 /// to a new temporary file beside `path`, which Commit() renames over it. Until
 /// then, and whenever something fails, a file already at `path` stays as it was.
-/// A symbolic link at `path` stays too: the file it points to is replaced.
+/// On POSIX a symbolic link at `path` stays too: the file it points to is
+/// replaced. On Windows a file at `path` that another program holds open
+/// without sharing makes Commit() fail.
 class ReplacementFile : public TextSink {
  public:
   /// Creates the temporary file. Throws FileError if `path` names a directory
@@ -57,9 +63,15 @@ class ReplacementFile : public TextSink {
   void Discard();
 
   std::string path_;
+#ifdef _WIN32
+  std::wstring target_;     // path_ in UTF-16, as the system takes it
+  std::wstring temp_path_;  // empty once renamed or removed
+  void* handle_ = nullptr;  // the temporary's HANDLE; null once closed
+#else
   std::string target_;  // path_, or the file a symbolic link there points to
   std::string temp_path_;
   int fd_ = -1;
+#endif
 };
 
 }  // namespace quorvane

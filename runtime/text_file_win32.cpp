@@ -1,0 +1,216 @@
+#define _CRT_RAND_S
+#include <stdlib.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "runtime/file_error.h"
+#include "runtime/file_fault.h"
+#include "runtime/text_file.h"
+#include "runtime/wide_text_win32.h"
+
+namespace quorvane {
+
+namespace {
+
+// The injected fault: operations still to go before it, 0 when off; then the
+// call it hit.
+int fault_countdown = 0;
+const char* fault_hit = nullptr;
+
+// Whether the injected fault makes `call` fail now, with `error` as the
+// thread's last error. When the hook is off this is one predictable branch
+// per system call.
+bool Injected(const char* call, DWORD error) {
+  if (fault_countdown == 0 || --fault_countdown != 0) return false;
+  fault_hit = call;
+  ::SetLastError(error);
+  return true;
+}
+
+int LastError() { return static_cast<int>(::GetLastError()); }
+
+// `path` in UTF-16; throws FileError for `operation` if it is not UTF-8.
+std::wstring SystemPath(std::string_view operation, const std::string& path) {
+  std::optional<std::wstring> wide = WideText(path);
+  if (!wide) throw FileError(operation, path, ERROR_NO_UNICODE_TRANSLATION);
+  return std::move(*wide);
+}
+
+bool IsDirectory(const std::wstring& path) {
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Closes `handle`, which is released whatever the result; returns whether the
+// system reported success.
+bool CheckedClose(HANDLE handle) {
+  bool closed = ::CloseHandle(handle) != 0;
+  return !Injected("CloseHandle", ERROR_IO_DEVICE) && closed;
+}
+
+void CloseRetainingLastError(HANDLE handle) {
+  DWORD saved = ::GetLastError();
+  ::CloseHandle(handle);
+  ::SetLastError(saved);
+}
+
+// An unpredictable name beside `target`: 64 random bits from the system's
+// generator, as hexadecimal digits.
+std::wstring TemporaryName(const std::wstring& target) {
+  unsigned int high = 0;
+  unsigned int low = 0;
+  if (rand_s(&high) != 0 || rand_s(&low) != 0) {
+    high = ::GetTickCount();
+    low = ::GetCurrentProcessId();
+  }
+  wchar_t suffix[18];
+  std::swprintf(suffix, sizeof suffix / sizeof suffix[0], L".%08x%08x", high,
+                low);
+  return target + suffix;
+}
+
+// What Windows itself reports for a directory opened or replaced as a file.
+constexpr DWORD kIsDirectory = ERROR_ACCESS_DENIED;
+
+}  // namespace
+
+void InjectFileFault(int n) {
+  fault_countdown = n > 0 ? n : 0;
+  fault_hit = nullptr;
+}
+
+std::string_view InjectedFileFault() {
+  return fault_hit != nullptr ? fault_hit : "";
+}
+
+TextFileReader::TextFileReader(std::string path) : path_(std::move(path)) {
+  const std::wstring wide = SystemPath("open", path_);
+  // Sharing everything lets editors keep the listing open and even rewrite
+  // it; this reader sees whichever bytes are there as it reads.
+  HANDLE handle =
+      Injected("CreateFileW", ERROR_ACCESS_DENIED)
+          ? INVALID_HANDLE_VALUE
+          : ::CreateFileW(wide.c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                          nullptr);
+  // A directory fails here, as Windows refuses to open one as a file.
+  if (handle == INVALID_HANDLE_VALUE) throw FileError("open", path_, LastError());
+  handle_ = handle;
+  if (::GetFileType(handle) == FILE_TYPE_DISK) {
+    LARGE_INTEGER size;
+    if (Injected("GetFileSizeEx", ERROR_IO_DEVICE) ||
+        !::GetFileSizeEx(handle, &size)) {
+      int error = LastError();
+      CloseRetainingLastError(std::exchange(handle_, nullptr));
+      throw FileError("open", path_, error);
+    }
+    size_ = static_cast<std::uint64_t>(size.QuadPart);
+  }
+}
+
+TextFileReader::~TextFileReader() {
+  if (handle_ != nullptr) ::CloseHandle(handle_);
+}
+
+void TextFileReader::Close() {
+  HANDLE handle = std::exchange(handle_, nullptr);
+  if (handle != nullptr && !CheckedClose(handle)) {
+    throw FileError("close", path_, LastError());
+  }
+}
+
+std::size_t TextFileReader::Fill(char* buffer, std::size_t size) {
+  DWORD n = 0;
+  DWORD most = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  if (Injected("ReadFile", ERROR_READ_FAULT) ||
+      !::ReadFile(handle_, buffer, most, &n, nullptr)) {
+    // The writer of a pipe closing it is the pipe's end of input.
+    if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    throw FileError("read", path_, LastError());
+  }
+  return n;
+}
+
+ReplacementFile::ReplacementFile(std::string path) : path_(std::move(path)) {
+  target_ = SystemPath("create", path_);
+  // Found now rather than when the finished map cannot be renamed over it.
+  if (IsDirectory(target_)) throw FileError("create", path_, kIsDirectory);
+  // CREATE_NEW fails rather than open a file that is already there, so no
+  // other file can be clobbered or hijacked through the temporary; a name
+  // taken by chance is simply drawn again.
+  for (int attempt = 0;; ++attempt) {
+    std::wstring temp_path = TemporaryName(target_);
+    HANDLE handle =
+        Injected("CreateFileW", ERROR_ACCESS_DENIED)
+            ? INVALID_HANDLE_VALUE
+            : ::CreateFileW(temp_path.c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      handle_ = handle;
+      temp_path_ = std::move(temp_path);
+      return;
+    }
+    DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_EXISTS || attempt == 100) {
+      throw FileError("create", path_, static_cast<int>(error));
+    }
+  }
+}
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+void ReplacementFile::Discard() {
+  DWORD saved = ::GetLastError();
+  if (handle_ != nullptr) ::CloseHandle(std::exchange(handle_, nullptr));
+  if (!temp_path_.empty()) {
+    ::DeleteFileW(temp_path_.c_str());
+    temp_path_.clear();
+  }
+  ::SetLastError(saved);
+}
+
+void ReplacementFile::WriteLine(std::string_view text) {
+  for (std::string_view part : {text, std::string_view("\r\n")}) {
+    while (!part.empty()) {
+      DWORD n = 0;
+      DWORD most = static_cast<DWORD>(std::min<std::size_t>(part.size(), 1u << 30));
+      if (Injected("WriteFile", ERROR_DISK_FULL) ||
+          !::WriteFile(handle_, part.data(), most, &n, nullptr)) {
+        throw FileError("write", path_, LastError());
+      }
+      part.remove_prefix(n);
+    }
+  }
+}
+
+void ReplacementFile::Commit() {
+  try {
+    // Without the flush a crash soon after the rename could leave an empty
+    // map where the old one stood.
+    if (Injected("FlushFileBuffers", ERROR_IO_DEVICE) ||
+        !::FlushFileBuffers(handle_)) {
+      throw FileError("write", path_, LastError());
+    }
+    if (!CheckedClose(std::exchange(handle_, nullptr))) {
+      throw FileError("write", path_, LastError());
+    }
+    // Fails, leaving the old map alone, while another program holds it open
+    // without sharing it for deletion.
+    if (Injected("MoveFileExW", ERROR_SHARING_VIOLATION) ||
+        !::MoveFileExW(temp_path_.c_str(), target_.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      throw FileError("replace", path_, LastError());
+    }
+    temp_path_.clear();
+  } catch (...) {
+    Discard();
+    throw;
+  }
+}
+
+}  // namespace quorvane
