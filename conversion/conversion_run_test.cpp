@@ -1,44 +1,20 @@
 #include "conversion/conversion_run.h"
 
-#include <fcntl.h>
-#include <linux/capability.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
 #include "conversion/console_front_end.h"
+#include "runtime/file_error.h"
 #include "runtime/file_fault.h"
 #include "runtime/line_reader.h"
-#include "tests/temp_dir.h"
+#include "tests/conversion_run_test.h"
+#include "tests/system_errors.h"
 
 namespace quorvane {
 namespace {
-
-constexpr char kListing[] =
-    "         .cseg\r\n"
-    "000000 c000  reset: rjmp main\r\n"
-    "          .dseg\r\n"
-    "000060        counter: .byte 2 ; ticks: since reset\r\n"
-    "          .eseg\r\n"
-    "000000 0a     limit: .db 10\r\n"
-    "          .cseg\r\n"
-    "000001 cfff  main: rjmp main\r\n";
-constexpr char kMap[] =
-    ".DSEG\r\n"
-    "000060        counter: .byte 2 ; ticks: since reset\r\n"
-    "\r\n"
-    ".ESEG\r\n"
-    "000000 0a     limit: .db 10\r\n"
-    "\r\n";
 
 // Records what the run asks of its window, and can fail on request.
 class RecordingWindow : public RunWindow {
@@ -58,51 +34,6 @@ class RecordingWindow : public RunWindow {
     calls.push_back(call);
     if (call == fail_on) throw std::runtime_error("window failed");
   }
-};
-
-// Root writes into any directory whatever its permission bits, through
-// CAP_DAC_OVERRIDE. This takes the capability out of the effective set while
-// it lives; it stays permitted, so the destructor can raise it again.
-class PermissionBitsApply {
- public:
-  PermissionBitsApply() {
-    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-    lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
-    lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
-  }
-  ~PermissionBitsApply() {
-    if (lowered_) ::syscall(SYS_capset, &header_, saved_);
-  }
-
- private:
-  __user_cap_header_struct header_ = {_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct saved_[2] = {};
-  bool lowered_ = false;
-};
-
-// Whether a file can be created at `path` (and removes it again).
-bool CanCreate(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(path.c_str());
-  return true;
-}
-
-class ConversionRunTest : public TempDirTest {
- protected:
-  // Runs the console program in process, as `quorvane-cli argument`.
-  int RunCli(const std::string& argument) {
-    std::ostringstream out, err;
-    int status = ConsoleMain("quorvane-cli", argument, out, err);
-    out_ = out.str();
-    err_ = err.str();
-    return status;
-  }
-
-  std::string out_;
-  std::string err_;
 };
 
 TEST_F(ConversionRunTest, WritesMapAndShowsProgress) {
@@ -135,54 +66,33 @@ TEST_F(ConversionRunTest, CallsWindowInOrderAndKeepsFields) {
 }
 
 TEST_F(ConversionRunTest, FailuresShowErrorAndLoseNothing) {
-  std::filesystem::create_directory(Path("dirlist.lst"));
+  std::filesystem::create_directory(FsPath(Path("dirlist.lst")));
   WriteFile(Path("missing.map"), "earlier");
   WriteFile(Path("dirmap.lst"), kListing);
-  std::filesystem::create_directory(Path("dirmap.map"));
-  std::filesystem::create_directory(Path("readonly"));
-  WriteFile(Path("readonly/main.lst"), kListing);
-  WriteFile(Path("readonly/main.map"), "earlier");
-  std::filesystem::permissions(Path("readonly"),
-                               std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::remove);
-  PermissionBitsApply permission_bits_apply;
-  const bool readonly_holds = !CanCreate(Path("readonly/probe"));
+  std::filesystem::create_directory(FsPath(Path("dirmap.map")));
   struct Case {
     std::string base;
     std::string message;
   };
-  std::vector<Case> cases = {
-      {Path("missing"),
-       "cannot open '" + Path("missing.lst") + "': No such file or directory"},
-      {Path("dirlist"),
-       "cannot open '" + Path("dirlist.lst") + "': Is a directory"},
-      {Path("dirmap"),
-       "cannot create '" + Path("dirmap.map") + "': Is a directory"},
-      {Path("nodir/main"),
-       "cannot open '" + Path("nodir/main.lst") +
-           "': No such file or directory"},
+  const Case cases[] = {
+      {Path("missing"), "cannot open '" + Path("missing.lst") + "': " +
+                            SystemErrorText(kFileNotFound)},
+      {Path("dirlist"), "cannot open '" + Path("dirlist.lst") + "': " +
+                            SystemErrorText(kIsDirectory)},
+      {Path("dirmap"), "cannot create '" + Path("dirmap.map") + "': " +
+                           SystemErrorText(kIsDirectory)},
+      {Path("nodir/main"), "cannot open '" + Path("nodir/main.lst") + "': " +
+                               SystemErrorText(kPathNotFound)},
   };
-  if (readonly_holds) {
-    cases.push_back({Path("readonly/main"), "cannot create '" +
-                                                Path("readonly/main.map") +
-                                                "': Permission denied"});
-  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
     const std::string before = Listing();
     EXPECT_EQ(RunCli(c.base + ".asm"), 1);
-    EXPECT_EQ(out_, "PASS 1 >>>>>>>>>>>>>\n Loading " + c.base +
-                        ".lst\nError\n");
+    EXPECT_EQ(out_, FailedOpenOutput(c.base));
     EXPECT_EQ(err_, "quorvane-cli: " + c.message + "\n");
     EXPECT_EQ(Listing(), before);
   }
   EXPECT_EQ(ReadFile(Path("missing.map")), "earlier");
-  EXPECT_EQ(ReadFile(Path("readonly/main.map")), "earlier");
-  if (!readonly_holds) {
-    GTEST_SKIP() << "permission bits do not stop this process writing (root "
-                    "that cannot drop CAP_DAC_OVERRIDE), so the row with a "
-                    "map directory that cannot be written was left out";
-  }
 }
 
 TEST_F(ConversionRunTest, UnusualInputsGiveExactMap) {
@@ -197,19 +107,18 @@ TEST_F(ConversionRunTest, UnusualInputsGiveExactMap) {
     std::string map;
   };
   const Case cases[] = {
-      {"NUL bytes", "nul", ".ds\0eg\nx:\n.dseg\0\n\0v\0:\0\n"s,
+      {"NUL bytes", "nul_bytes", ".ds\0eg\nx:\n.dseg\0\n\0v\0:\0\n"s,
        ".DSEG\r\n\0v\0:\0\r\n\r\n.ESEG\r\n\r\n"s},
       {"blanks in the path", "my files/main", kListing, kMap},
-      {"quotes in the path", "it's \"quoted\"/main", kListing, kMap},
-      {"non-UTF-8 bytes in the path", "\xff\xfe/m\xe9in", kListing, kMap},
+      {"quote in the path", "it's/main", kListing, kMap},
+      {"non-ASCII path", "Проекты/main", kListing, kMap},
       {"a 50 MB single line", "huge", huge_line,
        ".DSEG\r\n" + huge_line + "\r\n\r\n.ESEG\r\n\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string base = Path(c.base);
-    std::filesystem::create_directories(
-        std::filesystem::path(base).parent_path());
+    std::filesystem::create_directories(FsPath(base).parent_path());
     WriteFile(base + ".lst", c.listing);
     ASSERT_EQ(RunCli(base + ".asm"), 0) << err_;
     EXPECT_EQ(out_, "PASS 1 >>>>>>>>>>>>>\n Loading " + base +
@@ -236,45 +145,35 @@ TEST_F(ConversionRunTest, WindowFailureEndsInError) {
   EXPECT_EQ(Listing(), "main.lst main.map ");
 }
 
-TEST_F(ConversionRunTest, WriteFailingPartWayKeepsEarlierMap) {
-  // A file size limit makes the system refuse the write half-way through the
-  // map, as a full disk would.
-  std::string listing = ".dseg\n";
-  for (int i = 0; i < 200; ++i) listing += "label" + std::to_string(i) + ":\n";
-  WriteFile(Path("big.lst"), listing);
-  WriteFile(Path("big.map"), "earlier map");
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = {1024, 1024};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    int status = RunCli(Path("big"));
-    std::string report = out_ + "|" + err_;
-    ssize_t ignored = ::write(pipe_fds[1], report.data(), report.size());
-    (void)ignored;
-    ::_exit(status);
-  }
-  ::close(pipe_fds[1]);
-  std::string report;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
-    report.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(pipe_fds[0]);
-  int wait_status = 0;
-  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
-  ASSERT_TRUE(WIFEXITED(wait_status));
-  EXPECT_EQ(WEXITSTATUS(wait_status), 1);
-  EXPECT_EQ(report, "PASS 1 >>>>>>>>>>>>>\n Loading " + Path("big.lst") +
-                        "\n Output: " + Path("big.map") +
-                        "\nError\n|quorvane-cli: cannot write '" +
-                        Path("big.map") + "': File too large\n");
-  EXPECT_EQ(ReadFile(Path("big.map")), "earlier map");
-  EXPECT_EQ(Listing(), "big.lst big.map ");
-}
+// A file operation the fault hook counts, in the order a run makes them, and
+// what the diagnostic says when it fails.
+struct FileCall {
+  const char* call;
+  const char* verb;
+  const char* file;
+};
+
+#ifdef _WIN32
+const FileCall kFileCalls[] = {
+    {"CreateFileW", "open", "main.lst"},
+    {"GetFileSizeEx", "open", "main.lst"},
+    {"ReadFile", "read", "main.lst"},
+    {"CloseHandle", "close", "main.lst"},
+    {"CreateFileW", "create", "main.map"},
+    {"WriteFile", "write", "main.map"},
+    {"FlushFileBuffers", "write", "main.map"},
+    {"CloseHandle", "write", "main.map"},
+    {"MoveFileExW", "replace", "main.map"},
+};
+#else
+const FileCall kFileCalls[] = {
+    {"open", "open", "main.lst"},       {"fstat", "open", "main.lst"},
+    {"read", "read", "main.lst"},       {"close", "close", "main.lst"},
+    {"mkostemp", "create", "main.map"}, {"fchmod", "create", "main.map"},
+    {"writev", "write", "main.map"},    {"fsync", "write", "main.map"},
+    {"close", "write", "main.map"},     {"rename", "replace", "main.map"},
+};
+#endif
 
 TEST_F(ConversionRunTest, EveryFailingFileOperationLosesNothing) {
   // Larger than the reader's buffer, so that a later read fails too.
@@ -289,19 +188,11 @@ TEST_F(ConversionRunTest, EveryFailingFileOperationLosesNothing) {
   WriteFile(Path("main.lst"), listing);
   WriteFile(Path("main.map"), "earlier map");
 
-  // What the diagnostic says for a failed call, while reading the listing
-  // and then while writing the map.
-  const std::map<std::string, std::string> listing_verbs = {
-      {"open", "open"},
-      {"fstat", "open"},
-      {"read", "read"},
-      {"close", "close"},
-  };
-  const std::map<std::string, std::string> map_verbs = {
-      {"mkostemp", "create"}, {"fchmod", "create"}, {"writev", "write"},
-      {"fsync", "write"},     {"close", "write"},   {"rename", "replace"}};
-  std::set<std::string> failed_calls;
-  bool writing = false;
+  // Failing the nth operation hits the calls in the order of kFileCalls, a
+  // call made more than once (read, write) several times in a row.
+  const std::size_t count = std::size(kFileCalls);
+  std::size_t step = 0;
+  std::set<std::size_t> failed_steps;
   for (int n = 1;; ++n) {
     InjectFileFault(n);
     int status = RunCli(Path("main"));
@@ -312,15 +203,15 @@ TEST_F(ConversionRunTest, EveryFailingFileOperationLosesNothing) {
       break;
     }
     SCOPED_TRACE("operation " + std::to_string(n) + ", " + call);
-    failed_calls.insert(call);
-    writing = writing || call == "mkostemp";
-    const auto& verbs = writing ? map_verbs : listing_verbs;
-    ASSERT_EQ(verbs.count(call), 1u);
+    while (step < count && call != kFileCalls[step].call) ++step;
+    ASSERT_LT(step, count) << "not expected here";
+    failed_steps.insert(step);
+    const FileCall& expected = kFileCalls[step];
     EXPECT_EQ(status, 1);
     ASSERT_GE(out_.size(), 7u);
     EXPECT_EQ(out_.substr(out_.size() - 7), "\nError\n");
-    EXPECT_EQ(err_.rfind("quorvane-cli: cannot " + verbs.at(call) + " '" +
-                             Path(writing ? "main.map" : "main.lst") + "': ",
+    EXPECT_EQ(err_.rfind("quorvane-cli: cannot " + std::string(expected.verb) +
+                             " '" + Path(expected.file) + "': ",
                          0),
               0u)
         << err_;
@@ -328,10 +219,7 @@ TEST_F(ConversionRunTest, EveryFailingFileOperationLosesNothing) {
     EXPECT_EQ(ReadFile(Path("main.lst")), listing);
     EXPECT_EQ(Listing(), "main.lst main.map ");
   }
-  const std::set<std::string> every_call = {"open",   "fstat",    "read",
-                                            "close",  "mkostemp", "fchmod",
-                                            "writev", "fsync",    "rename"};
-  EXPECT_EQ(failed_calls, every_call);
+  EXPECT_EQ(failed_steps.size(), count) << "some operation never failed";
   EXPECT_EQ(ReadFile(Path("main.map")), map);
 }
 

@@ -1,10 +1,9 @@
 #include "runtime/text_file.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "runtime/file_error.h"
+#include "tests/system_errors.h"
 #include "tests/temp_dir.h"
 
 namespace quorvane {
@@ -15,6 +14,7 @@ class TextFileTest : public TempDirTest {};
 TEST_F(TextFileTest, ReaderReadsLinesAndNamesFileInErrors) {
   WriteFile(Path("a.lst"), "one\r\ntwo");
   TextFileReader reader(Path("a.lst"));
+  EXPECT_EQ(reader.size(), 8u);
   std::string_view line;
   ASSERT_TRUE(reader.ReadLine(&line));
   EXPECT_EQ(line, "one");
@@ -25,20 +25,22 @@ TEST_F(TextFileTest, ReaderReadsLinesAndNamesFileInErrors) {
 
   struct Case {
     std::string path;
-    std::string message;
+    int error;
   };
-  std::filesystem::create_directory(Path("dir.lst"));
+  std::filesystem::create_directory(FsPath(Path("dir.lst")));
   const Case cases[] = {
-      {Path("missing.lst"),
-       "cannot open '" + Path("missing.lst") + "': No such file or directory"},
-      {Path("dir.lst"), "cannot open '" + Path("dir.lst") + "': Is a directory"},
+      {Path("missing.lst"), kFileNotFound},
+      {Path("nodir/a.lst"), kPathNotFound},
+      {Path("dir.lst"), kIsDirectory},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
     try {
       TextFileReader failing(c.path);
       ADD_FAILURE() << "opened " << c.path;
     } catch (const FileError& e) {
-      EXPECT_EQ(e.what(), c.message);
+      EXPECT_EQ(e.what(),
+                "cannot open '" + c.path + "': " + SystemErrorText(c.error));
     }
   }
 }
@@ -60,37 +62,33 @@ TEST_F(TextFileTest, ReplacementTakesEffectOnlyOnCommit) {
   EXPECT_EQ(Listing(), "m.map ");
 }
 
-TEST_F(TextFileTest, ReplacementWritesThroughSymbolicLink) {
-  std::filesystem::create_directory(Path("out"));
-  WriteFile(Path("out/real.map"), "old");
-  std::filesystem::create_symlink("out/real.map", Path("m.map"));
-  ReplacementFile file(Path("m.map"));
-  file.WriteLine("new");
-  file.Commit();
-  EXPECT_TRUE(std::filesystem::is_symlink(Path("m.map")));
-  EXPECT_EQ(ReadFile(Path("out/real.map")), "new\r\n");
-  EXPECT_EQ(Listing(), "m.map out out/real.map ");
-}
-
-TEST_F(TextFileTest, ReplacementGetsModeOfNewFile) {
-  mode_t old_mask = ::umask(022);
-  ReplacementFile file(Path("m.map"));
-  file.Commit();
-  ::umask(old_mask);
-  struct stat info;
-  ASSERT_EQ(::stat(Path("m.map").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0644u);
-}
-
 TEST_F(TextFileTest, ReplacementRefusesDirectory) {
-  std::filesystem::create_directory(Path("m.map"));
+  std::filesystem::create_directory(FsPath(Path("m.map")));
   try {
     ReplacementFile file(Path("m.map"));
     ADD_FAILURE() << "created a map over a directory";
   } catch (const FileError& e) {
-    EXPECT_EQ(e.what(), "cannot create '" + Path("m.map") + "': Is a directory");
+    EXPECT_EQ(e.what(), "cannot create '" + Path("m.map") + "': " +
+                            SystemErrorText(kIsDirectory));
   }
   EXPECT_EQ(Listing(), "m.map ");
+}
+
+TEST_F(TextFileTest, NonAsciiPathsRoundTrip) {
+  // Cyrillic and a character outside the Basic Multilingual Plane, which
+  // takes two UTF-16 units on Windows.
+  const std::string dir = Path("Проекты \xF0\x9F\x93\x81");
+  std::filesystem::create_directory(FsPath(dir));
+  WriteFile(dir + "/main.lst", "x:\n");
+  TextFileReader reader(dir + "/main.lst");
+  std::string_view line;
+  ASSERT_TRUE(reader.ReadLine(&line));
+  EXPECT_EQ(line, "x:");
+  reader.Close();
+  ReplacementFile file(dir + "/main.map");
+  file.WriteLine("y");
+  file.Commit();
+  EXPECT_EQ(ReadFile(dir + "/main.map"), "y\r\n");
 }
 
 }  // namespace

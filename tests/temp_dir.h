@@ -4,26 +4,31 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
-
-#include <stdlib.h>
 
 #include <gtest/gtest.h>
 
 namespace quorvane {
 
 /// A fresh directory for one test, removed with everything in it afterwards.
+/// Paths are UTF-8 text, as the program takes them on every platform.
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quorvane-test-XXXXXX")
-            .string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    // create_directory fails on a name already taken, so a test never works
+    // in a directory it did not make.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && dir_.empty(); ++attempt) {
+      std::filesystem::path candidate =
+          std::filesystem::temp_directory_path() /
+          ("quorvane-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) dir_ = candidate;
+    }
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
     // A test may have made a directory read-only; without write permission
@@ -41,18 +46,24 @@ class TempDirTest : public ::testing::Test {
     fs::remove_all(dir_, ignored);
   }
 
+  /// `name` in the directory; `name` may use / on every platform.
   std::string Path(std::string_view name) const {
-    return (dir_ / name).string();
+    return (dir_ / std::filesystem::u8path(name)).make_preferred().u8string();
+  }
+
+  /// The file system's path for the UTF-8 text `path`.
+  static std::filesystem::path FsPath(const std::string& path) {
+    return std::filesystem::u8path(path);
   }
 
   static void WriteFile(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(FsPath(path), std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << path;
   }
 
   static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
@@ -63,7 +74,7 @@ class TempDirTest : public ::testing::Test {
     std::set<std::string> sorted;
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(dir_)) {
-      sorted.insert(entry.path().lexically_relative(dir_).string());
+      sorted.insert(entry.path().lexically_relative(dir_).generic_u8string());
     }
     for (const std::string& name : sorted) names += name + " ";
     return names;

@@ -1,0 +1,127 @@
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "conversion/conversion_run.h"
+#include "tests/conversion_run_test.h"
+
+namespace quorvane {
+namespace {
+
+// Root writes into any directory whatever its permission bits, through
+// CAP_DAC_OVERRIDE. This takes the capability out of the effective set while
+// it lives; it stays permitted, so the destructor can raise it again.
+class PermissionBitsApply {
+ public:
+  PermissionBitsApply() {
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+    lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~PermissionBitsApply() {
+    if (lowered_) ::syscall(SYS_capset, &header_, saved_);
+  }
+
+ private:
+  __user_cap_header_struct header_ = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2] = {};
+  bool lowered_ = false;
+};
+
+// Whether a file can be created at `path` (and removes it again).
+bool CanCreate(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(path.c_str());
+  return true;
+}
+
+TEST_F(ConversionRunTest, MapDirectoryThatCannotBeWrittenLosesNothing) {
+  std::filesystem::create_directory(Path("readonly"));
+  WriteFile(Path("readonly/main.lst"), kListing);
+  WriteFile(Path("readonly/main.map"), "earlier");
+  std::filesystem::permissions(Path("readonly"),
+                               std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  PermissionBitsApply permission_bits_apply;
+  if (CanCreate(Path("readonly/probe"))) {
+    GTEST_SKIP() << "permission bits do not stop this process writing (root "
+                    "that cannot drop CAP_DAC_OVERRIDE)";
+  }
+  EXPECT_EQ(RunCli(Path("readonly/main.asm")), 1);
+  EXPECT_EQ(out_, FailedOpenOutput(Path("readonly/main")));
+  EXPECT_EQ(err_, "quorvane-cli: cannot create '" + Path("readonly/main.map") +
+                      "': Permission denied\n");
+  EXPECT_EQ(ReadFile(Path("readonly/main.map")), "earlier");
+  EXPECT_EQ(Listing(), "readonly readonly/main.lst readonly/main.map ");
+}
+
+TEST_F(ConversionRunTest, PathBytesArePassedOnUnchanged) {
+  struct Case {
+    const char* name;
+    const char* base;
+  };
+  const Case cases[] = {
+      {"double quotes", "it's \"quoted\"/main"},
+      {"non-UTF-8 bytes", "\xff\xfe/m\xe9in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = Path(c.base);
+    std::filesystem::create_directories(FsPath(base).parent_path());
+    WriteFile(base + ".lst", kListing);
+    ASSERT_EQ(RunCli(base + ".asm"), 0) << err_;
+    EXPECT_EQ(ReadFile(base + ".map"), kMap);
+  }
+}
+
+TEST_F(ConversionRunTest, WriteFailingPartWayKeepsEarlierMap) {
+  // A file size limit makes the system refuse the write half-way through the
+  // map, as a full disk would.
+  std::string listing = ".dseg\n";
+  for (int i = 0; i < 200; ++i) listing += "label" + std::to_string(i) + ":\n";
+  WriteFile(Path("big.lst"), listing);
+  WriteFile(Path("big.map"), "earlier map");
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = {1024, 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    int status = RunCli(Path("big"));
+    std::string report = out_ + "|" + err_;
+    ssize_t ignored = ::write(pipe_fds[1], report.data(), report.size());
+    (void)ignored;
+    ::_exit(status);
+  }
+  ::close(pipe_fds[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+    report.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipe_fds[0]);
+  int wait_status = 0;
+  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+  ASSERT_TRUE(WIFEXITED(wait_status));
+  EXPECT_EQ(WEXITSTATUS(wait_status), 1);
+  EXPECT_EQ(report, "PASS 1 >>>>>>>>>>>>>\n Loading " + Path("big.lst") +
+                        "\n Output: " + Path("big.map") +
+                        "\nError\n|quorvane-cli: cannot write '" +
+                        Path("big.map") + "': File too large\n");
+  EXPECT_EQ(ReadFile(Path("big.map")), "earlier map");
+  EXPECT_EQ(Listing(), "big.lst big.map ");
+}
+
+}  // namespace
+}  // namespace quorvane

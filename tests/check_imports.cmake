@@ -1,0 +1,33 @@
+# Checks that each of PROGRAMS is a console program for the expected machine
+# that imports only DLLs every Windows installation has, so that the .exe
+# alone can be copied anywhere: no libstdc++, libgcc or winpthread DLL.
+# Arguments: OBJDUMP, PROGRAMS (a list), FORMAT (pei-x86-64 or pei-i386).
+cmake_minimum_required(VERSION 3.22)
+set(system_dlls
+  advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll
+  msvcrt.dll ole32.dll shell32.dll shlwapi.dll user32.dll)
+foreach(program IN LISTS PROGRAMS)
+  execute_process(COMMAND "${OBJDUMP}" -p "${program}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE headers ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} -p ${program} failed: ${err}")
+  endif()
+  if(NOT headers MATCHES "file format ${FORMAT}\n")
+    message(FATAL_ERROR "${program} is not ${FORMAT}")
+  endif()
+  if(NOT headers MATCHES "Subsystem[\t ]+00000003")
+    message(FATAL_ERROR "${program} is not a console program")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+  if(NOT imports)
+    message(FATAL_ERROR "no imports found in ${program}")
+  endif()
+  foreach(import IN LISTS imports)
+    string(REPLACE "DLL Name: " "" dll "${import}")
+    string(TOLOWER "${dll}" dll)
+    if(NOT dll IN_LIST system_dlls)
+      message(FATAL_ERROR "${program} imports ${dll}, which Windows lacks")
+    endif()
+  endforeach()
+  message(STATUS "${program}: ${imports}")
+endforeach()
