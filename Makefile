@@ -64,16 +64,21 @@ test-sanitize: deps
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 # quorvane-cli.exe for 64-bit and 32-bit Windows, cross-built with MinGW-w64.
+# Nothing 32-bit can run here, so the 32-bit build leaves its tests out.
 windows: windows-deps
 	cmake -S . -B $(WIN64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 	cmake --build $(WIN64_DIR) -j $(JOBS)
-	cmake -S . -B $(WIN32_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
+	cmake -S . -B $(WIN32_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
+	  -DBUILD_TESTING=OFF
 	cmake --build $(WIN32_DIR) -j $(JOBS)
 
-# The suite on the 64-bit build under Wine. Wine's first start in a new prefix
-# leaves background services running that would hold on to the output of
-# whichever program started them, so it is started once here on its own.
+# The suite on the 64-bit build under Wine, and the 32-bit program's headers
+# and imports. Wine's first start in a new prefix leaves background services
+# running that would hold on to the output of whichever program started them,
+# so it is started once here on its own.
 test-windows: windows
+	cmake -DOBJDUMP=i686-w64-mingw32-objdump -DFORMAT=pei-i386 \
+	  -DPROGRAMS=$(WIN32_DIR)/quorvane-cli.exe -P tests/check_imports.cmake
 	$(WINE_ENV) wineboot -i >/dev/null 2>&1
 	$(WINE_ENV) ctest --test-dir $(WIN64_DIR) --output-on-failure -j $(JOBS)
 
