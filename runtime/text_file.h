@@ -52,7 +52,7 @@ class ReplacementFile : public TextSink {
   /// Removes the temporary file unless Commit() has succeeded.
   ~ReplacementFile() override;
 
-  /// Writes `text` and CR LF in one operation. Throws FileError on failure.
+  /// Writes `text` and CR LF. Throws FileError on failure.
   void WriteLine(std::string_view text) override;
 
   /// Flushes the data to disk, closes the temporary and renames it to `path`.
