@@ -1,6 +1,6 @@
-#include "runtime/command_line.h"
-
 #include <gtest/gtest.h>
+
+#include "runtime/command_line.h"
 
 namespace quorvane {
 namespace {

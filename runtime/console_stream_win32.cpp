@@ -77,8 +77,8 @@ class StandardHandleBuffer : public std::streambuf {
                                           static_cast<int>(size), nullptr, 0);
     if (wide_size <= 0) return false;
     std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(size),
-                          wide.data(), wide_size);
+    ::MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(size), wide.data(),
+                          wide_size);
     const wchar_t* next = wide.data();
     std::size_t left = wide.size();
     while (left > 0) {

@@ -1,3 +1,4 @@
+// Declares rand_s, the system's random number generator.
 #define _CRT_RAND_S
 #include <stdlib.h>
 #include <windows.h>
@@ -94,12 +95,13 @@ TextFileReader::TextFileReader(std::string path) : path_(std::move(path)) {
   HANDLE handle =
       Injected("CreateFileW", ERROR_ACCESS_DENIED)
           ? INVALID_HANDLE_VALUE
-          : ::CreateFileW(wide.c_str(), GENERIC_READ,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                          nullptr);
+          : ::CreateFileW(
+                wide.c_str(), GENERIC_READ,
+                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   // A directory fails here, as Windows refuses to open one as a file.
-  if (handle == INVALID_HANDLE_VALUE) throw FileError("open", path_, LastError());
+  if (handle == INVALID_HANDLE_VALUE)
+    throw FileError("open", path_, LastError());
   handle_ = handle;
   if (::GetFileType(handle) == FILE_TYPE_DISK) {
     LARGE_INTEGER size;
@@ -178,7 +180,8 @@ void ReplacementFile::WriteLine(std::string_view text) {
   for (std::string_view part : {text, std::string_view("\r\n")}) {
     while (!part.empty()) {
       DWORD n = 0;
-      DWORD most = static_cast<DWORD>(std::min<std::size_t>(part.size(), 1u << 30));
+      DWORD most =
+          static_cast<DWORD>(std::min<std::size_t>(part.size(), 1u << 30));
       if (Injected("WriteFile", ERROR_DISK_FULL) ||
           !::WriteFile(handle_, part.data(), most, &n, nullptr)) {
         throw FileError("write", path_, LastError());
