@@ -65,6 +65,7 @@ std::wstring TemporaryName(const std::wstring& target) {
   unsigned int high = 0;
   unsigned int low = 0;
   if (rand_s(&high) != 0 || rand_s(&low) != 0) {
+    // Guessable, but CREATE_NEW still never opens a file someone planted.
     high = ::GetTickCount();
     low = ::GetCurrentProcessId();
   }

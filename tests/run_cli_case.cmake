@@ -3,7 +3,9 @@
 # Arguments: CLI, DATA_DIR, WORK_DIR, CASE; optional: EMULATOR, the program
 # that runs CLI (Wine for a Windows build), FOLDER, the folder below WORK_DIR
 # that holds the listing (default .), and PASSING: word (default) passes the
-# path as one word, split as several words, cut at its blanks.
+# path as one word, split as several words, cut at its blanks. With
+# STDOUT=/dev/full the progress lines cannot be written, and the run must
+# fail without writing a map.
 if(NOT FOLDER)
   set(FOLDER .)
 endif()
@@ -32,6 +34,24 @@ endif()
 set(argument "${base}.asm")
 if(PASSING STREQUAL "split")
   string(REPLACE " " ";" argument "${argument}")
+endif()
+
+if(STDOUT)
+  execute_process(
+    COMMAND ${EMULATOR} "${CLI}" ${argument}
+    OUTPUT_FILE "${STDOUT}"
+    RESULT_VARIABLE status
+    ERROR_VARIABLE err)
+  if(NOT status EQUAL 1)
+    message(FATAL_ERROR "exit status ${status} with stdout to ${STDOUT}")
+  endif()
+  if(NOT err STREQUAL "quorvane-cli: cannot write to standard output\n")
+    message(FATAL_ERROR "unexpected diagnostic:\n${err}")
+  endif()
+  if(EXISTS "${WORK_DIR}/${FOLDER}/${CASE}.map")
+    message(FATAL_ERROR "a map was written although the run failed")
+  endif()
+  return()
 endif()
 
 execute_process(
