@@ -9,7 +9,6 @@
 #include "conversion/console_front_end.h"
 #include "runtime/command_line.h"
 #include "runtime/display.h"
-#include "runtime/exit_status.h"
 #include "window/frm_main.h"
 #include "window/start_messages.h"
 
@@ -64,14 +63,10 @@ int main(int argc, char** argv) {
   window.show();
   application.exec();
 
-  switch (window.run_state()) {
-    case quorvane::FrmMain::RunState::kSucceeded:
-      return quorvane::kExitSuccess;
-    case quorvane::FrmMain::RunState::kFailed:
-      return quorvane::kExitFailure;
-    default:
-      quorvane::ReportFailure(kProgram, "closed before the map was written",
-                              std::cerr);
-      return quorvane::kExitFailure;
+  // Reported here only when the run never ended, say because the session
+  // ended the event loop; a failure was reported as it happened.
+  if (!window.run().ended()) {
+    quorvane::ReportFailure(kProgram, window.run().FailureReason(), std::cerr);
   }
+  return window.run().ExitStatus();
 }

@@ -13,22 +13,25 @@
 #include <QShowEvent>
 #include <QString>
 
+#include "window/twips.h"
+
 namespace quorvane {
 
 namespace {
 
-// The client area at 96 dots per inch (15 twips to a pixel).
-constexpr int kLeft = 110;
-constexpr int kTop = 103;
-constexpr int kWidth = 439;
-constexpr int kHeight = 549;
+// Qt scales its pixels to the screen itself: its geometry is in pixels at
+// 96 dots per inch.
+constexpr int kQtDpi = 96;
 
 }  // namespace
 
 FrmMain::FrmMain(std::string argument, QWidget* parent)
-    : QWidget(parent), argument_(std::move(argument)) {
+    : QWidget(parent), run_(std::move(argument)) {
   setWindowTitle(QStringLiteral("Quorvane converter"));
-  setGeometry(kLeft, kTop, kWidth, kHeight);
+  const TwipsRect& area = kClientAreaTwips;
+  setGeometry(TwipsToPixels(area.left, kQtDpi), TwipsToPixels(area.top, kQtDpi),
+              TwipsToPixels(area.width, kQtDpi),
+              TwipsToPixels(area.height, kQtDpi));
   // Started from a file manager, nobody reads stderr: after a failure the
   // reason is shown on hover, also while another window is the active one.
   setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -49,30 +52,25 @@ void FrmMain::PrintLine(std::string_view line) {
 void FrmMain::PumpEvents() { QCoreApplication::processEvents(); }
 
 void FrmMain::Unload() {
-  unloading_ = true;
+  run_.Unloading();
   if (!close()) throw std::runtime_error("cannot close the window");
 }
 
 void FrmMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (activation_queued_) return;
-  activation_queued_ = true;
+  if (!run_.Shown()) return;
   // Queued, so that the window is on the screen before the run holds the
   // thread; later shows (after a minimise, say) start nothing.
   QMetaObject::invokeMethod(this, &FrmMain::Activate, Qt::QueuedConnection);
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
-  bool run_over =
-      run_state_ == RunState::kSucceeded || run_state_ == RunState::kFailed;
-  if (unloading_ || run_over) {
+  // A close before or during the run waits for its end.
+  if (run_.MayClose()) {
     event->accept();
-    return;
+  } else {
+    event->ignore();
   }
-  // A close before or during the run waits for its end: the run cannot stop
-  // half-way, and its outcome still decides the exit status.
-  close_requested_ = true;
-  event->ignore();
 }
 
 void FrmMain::paintEvent(QPaintEvent* /*event*/) {
@@ -88,17 +86,18 @@ void FrmMain::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void FrmMain::Activate() {
-  if (run_state_ != RunState::kWaiting) return;
-  run_state_ = RunState::kRunning;
-  bool succeeded = ConversionRun(argument_, &fields_, this, &error_);
-  run_state_ = succeeded ? RunState::kSucceeded : RunState::kFailed;
+  // A start queued again, or delivered at one of the run's own pumps, does
+  // nothing.
+  if (run_.state() != RunState::kWaiting) return;
+  bool close_now = run_.Start(this);
+  bool succeeded = run_.state() == RunState::kSucceeded;
   if (!succeeded) {
-    const QString reason = QString::fromLocal8Bit(QByteArrayView(error_));
+    const QString reason = QString::fromLocal8Bit(QByteArrayView(run_.error()));
     setToolTip(reason);
     setAccessibleDescription(reason);
   }
   emit RunEnded(succeeded);
-  if (close_requested_) close();
+  if (close_now) close();
 }
 
 }  // namespace quorvane

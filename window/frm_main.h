@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "conversion/conversion_run.h"
+#include "window/window_run.h"
 
 class QCloseEvent;
 class QPaintEvent;
@@ -24,7 +25,7 @@ class FrmMain : public QWidget, public RunWindow {
 
  public:
   /// How far the window's one run has got.
-  enum class RunState { kWaiting, kRunning, kSucceeded, kFailed };
+  using RunState = WindowRun::State;
 
   /// A window that will convert the listing named by `argument`, the
   /// program's argument text.
@@ -37,11 +38,13 @@ class FrmMain : public QWidget, public RunWindow {
   void PumpEvents() override;
   void Unload() override;
 
-  RunState run_state() const { return run_state_; }
+  /// The run's outcome: state, exit status, the failure's reason.
+  const WindowRun& run() const { return run_; }
+  RunState run_state() const { return run_.state(); }
   /// What failed and why, after a failed run.
-  const std::string& error() const { return error_; }
+  const std::string& error() const { return run_.error(); }
   /// The run fields, empty until the run fills them.
-  const RunFields& fields() const { return fields_; }
+  const RunFields& fields() const { return run_.fields(); }
   /// The lines shown, top to bottom.
   const std::vector<std::string>& lines() const { return lines_; }
 
@@ -57,14 +60,8 @@ class FrmMain : public QWidget, public RunWindow {
  private:
   void Activate();
 
-  std::string argument_;
-  RunFields fields_;
+  WindowRun run_;
   std::vector<std::string> lines_;
-  std::string error_;
-  RunState run_state_ = RunState::kWaiting;
-  bool activation_queued_ = false;
-  bool unloading_ = false;
-  bool close_requested_ = false;
 };
 
 }  // namespace quorvane

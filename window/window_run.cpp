@@ -1,0 +1,43 @@
+#include "window/window_run.h"
+
+#include "runtime/exit_status.h"
+
+namespace quorvane {
+
+bool WindowRun::Shown() {
+  if (shown_) return false;
+  shown_ = true;
+  return true;
+}
+
+bool WindowRun::Start(RunWindow* window) {
+  if (state_ != State::kWaiting) return false;
+  state_ = State::kRunning;
+  bool succeeded = ConversionRun(argument_, &fields_, window, &error_);
+  state_ = succeeded ? State::kSucceeded : State::kFailed;
+  // After success the run has unloaded the window already.
+  return close_requested_ && !succeeded;
+}
+
+bool WindowRun::MayClose() {
+  if (unloading_ || ended()) return true;
+  close_requested_ = true;
+  return false;
+}
+
+int WindowRun::ExitStatus() const {
+  return state_ == State::kSucceeded ? kExitSuccess : kExitFailure;
+}
+
+std::string_view WindowRun::FailureReason() const {
+  switch (state_) {
+    case State::kSucceeded:
+      return {};
+    case State::kFailed:
+      return error_;
+    default:
+      return "closed before the map was written";
+  }
+}
+
+}  // namespace quorvane
