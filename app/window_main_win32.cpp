@@ -1,0 +1,62 @@
+#include <windows.h>
+
+#include <sstream>
+#include <string>
+
+#include "conversion/console_front_end.h"
+#include "runtime/command_line.h"
+#include "runtime/console_stream.h"
+#include "runtime/exit_status.h"
+#include "runtime/parent_console.h"
+#include "runtime/wide_text_win32.h"
+#include "window/frm_main_win32.h"
+
+namespace {
+
+constexpr char kProgram[] = "quorvane";
+
+// On the console the program was started from; without one, as when it was
+// started from Explorer, in a message box.
+int ShowInfo(const std::string& argument) {
+  if (quorvane::UseParentConsole()) {
+    return quorvane::ConsoleMain(kProgram, argument, quorvane::StandardOutput(),
+                                 quorvane::StandardError());
+  }
+  std::ostringstream out;
+  std::ostringstream err;
+  int status = quorvane::ConsoleMain(kProgram, argument, out, err);
+  std::wstring text = quorvane::WideText(out.str()).value_or(L"");
+  ::MessageBoxW(nullptr, text.c_str(), L"Quorvane converter",
+                MB_OK | MB_ICONINFORMATION);
+  return status;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/,
+                    PWSTR /*command_line*/, int show_command) {
+  const std::string argument = quorvane::CommandLineText(0, nullptr);
+  if (quorvane::IsInfoRequest(argument)) return ShowInfo(argument);
+
+  quorvane::FrmMain window(argument);
+  if (!window.Show(instance, show_command)) {
+    // Where no window can be made the run still happens, on the console.
+    quorvane::UseParentConsole();
+    return quorvane::ConsoleMain(kProgram, argument, quorvane::StandardOutput(),
+                                 quorvane::StandardError());
+  }
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+
+  // The window's tooltip names the failure; a script that redirected
+  // standard error reads it there.
+  const quorvane::WindowRun& run = window.run();
+  if (run.ExitStatus() != quorvane::kExitSuccess) {
+    quorvane::ReportFailure(kProgram, run.FailureReason(),
+                            quorvane::StandardError());
+  }
+  return run.ExitStatus();
+}
