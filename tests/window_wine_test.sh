@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Runs the Windows window program under Wine on a private Xvfb server and
+# checks, through the X server, what a user would see: after a failed run the
+# window titled "Quorvane converter" stays at its place and size until it is
+# closed the way a window manager closes it, and the program then exits with
+# 1; after a successful run the map is there, no window is left and the exit
+# status is 0.
+#
+# Arguments: QUORVANE_EXE X_WINDOW_SOURCE LISTING EXPECTED_MAP WORK_DIR
+# Wine keeps its state in WORK_DIR.prefix, made on the first run.
+set -euo pipefail
+
+quorvane=$1 x_window_source=$2 listing=$3 expected_map=$4 work=$5
+title="Quorvane converter"
+x_window="$work/x_window"
+xvfb_pid="" app_pid=""
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  # Only this prefix's server and its services: other tests use their own.
+  [ -n "$xvfb_pid" ] && timeout 20 wineserver -k 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  return 0
+}
+trap cleanup EXIT
+
+# Polls a condition ten times a second for at most $1 seconds.
+wait_until() {
+  local limit=$(($1 * 10))
+  shift
+  for ((i = 0; i < limit; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+alive() { kill -0 "$app_pid" 2>/dev/null; }
+dead() { ! alive; }
+# The Windows name of a path on this machine: Wine shows / as drive Z:.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+for tool in Xvfb wine wineserver c++; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+rm -rf "$work"
+mkdir -p "$work"
+
+# The X helper of the Linux window test, built here for this machine: the
+# build around this test makes Windows programs only.
+c++ -O1 -o "$x_window" "$x_window_source" -lX11 ||
+  fail "cannot build the X helper (Debian packages g++, libx11-dev)"
+
+Xvfb -displayfd 3 -screen 0 800x700x24 -nolisten tcp -noreset \
+  3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_until 20 test -s "$work/display" ||
+  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+export WINEPREFIX="$work.prefix" WINEDEBUG=-all
+# No offer to install Mono or Gecko, which would wait for a click.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Started on its own first: Wine's background services inherit the output of
+# whichever program starts them, and would hold the program's output files.
+timeout 120 wineboot -i >"$work/wineboot.log" 2>&1 ||
+  fail "Wine did not start: $(cat "$work/wineboot.log")"
+
+# A missing listing: the window shows "Error" and waits for the user.
+missing=$(windows_path "$work/missing")
+wine "$quorvane" "$missing.asm" >"$work/out" 2>"$work/err" &
+app_pid=$!
+read -r id x y width height < <(timeout 60 "$x_window" find "$title" 50) ||
+  fail "no window titled '$title'"
+[ "$x $y $width $height" = "110 103 439 549" ] ||
+  fail "client area at $x,$y size ${width}x$height, not 110,103 size 439x549"
+sleep 1
+alive || fail "the program ended after a failed run without being closed"
+timeout 30 "$x_window" find "$title" 1 >/dev/null ||
+  fail "the window went away after a failed run"
+timeout 30 "$x_window" close "$id" || fail "cannot close the window"
+wait_until 30 dead || fail "the program did not end when its window was closed"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" = 1 ] || fail "exit status $status after a failed run, not 1"
+diagnostic="quorvane: cannot open '$missing.lst': "
+grep -Fq "$diagnostic" "$work/err" ||
+  fail "no diagnostic on stderr: $(cat "$work/err")"
+[ ! -s "$work/out" ] || fail "unexpected output: $(cat "$work/out")"
+
+# A good listing: the window closes itself once the map is written.
+cp "$listing" "$work/good.lst"
+wine "$quorvane" "$(windows_path "$work/good.asm")" >"$work/out" 2>"$work/err" &
+app_pid=$!
+wait_until 60 dead || fail "the window did not close after a successful run"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" = 0 ] || fail "exit status $status after a good run: $(cat "$work/err")"
+cmp "$expected_map" "$work/good.map" || fail "good.map differs from $expected_map"
+[ "$(timeout 30 "$x_window" count "$title")" = 0 ] ||
+  fail "a window titled '$title' is left"
+echo "PASS"
