@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -223,7 +224,11 @@ void FrmMain::Activate() {
   if (run_.state() != WindowRun::State::kWaiting) return;
   bool close_now = run_.Start(this);
   if (run_.state() != WindowRun::State::kFailed || hwnd_ == nullptr) return;
-  ShowFailureTip();
+  try {
+    ShowFailureTip();
+  } catch (const std::exception&) {
+    // Out of memory: the window still shows "Error" and the exit status is 1.
+  }
   // Nobody could close a window started hidden.
   if (close_now || !IsWindowVisible(hwnd_)) DestroyWindow(hwnd_);
 }
