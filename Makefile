@@ -65,7 +65,8 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
-# quorvane-cli.exe for 64-bit and 32-bit Windows, cross-built with MinGW-w64.
+# quorvane.exe and quorvane-cli.exe for 64-bit and 32-bit Windows,
+# cross-built with MinGW-w64.
 # Nothing 32-bit can run here, so the 32-bit build leaves its tests out.
 windows: windows-deps
 	cmake -S . -B $(WIN64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
@@ -81,6 +82,9 @@ windows: windows-deps
 test-windows: windows
 	cmake -DOBJDUMP=i686-w64-mingw32-objdump -DFORMAT=pei-i386 \
 	  -DPROGRAMS=$(WIN32_DIR)/quorvane-cli.exe -P tests/check_imports.cmake
+	cmake -DOBJDUMP=i686-w64-mingw32-objdump -DFORMAT=pei-i386 \
+	  -DPROGRAMS=$(WIN32_DIR)/quorvane.exe -DSUBSYSTEM=windows \
+	  -P tests/check_imports.cmake
 	$(WINE_ENV) wineboot -i >/dev/null 2>&1
 	$(WINE_ENV) ctest --test-dir $(WIN64_DIR) --output-on-failure -j $(JOBS)
 

@@ -1,8 +1,17 @@
-# Checks that each of PROGRAMS is a console program for the expected machine
-# that imports only DLLs every Windows installation has, so that the .exe
-# alone can be copied anywhere: no libstdc++, libgcc or winpthread DLL.
-# Arguments: OBJDUMP, PROGRAMS (a list), FORMAT (pei-x86-64 or pei-i386).
+# Checks that each of PROGRAMS is a console program (or with SUBSYSTEM=windows
+# a GUI program) for the expected machine that imports only DLLs every Windows
+# installation has, so that the .exe alone can be copied anywhere: no
+# libstdc++, libgcc or winpthread DLL.
+# Arguments: OBJDUMP, PROGRAMS (a list), FORMAT (pei-x86-64 or pei-i386),
+# SUBSYSTEM (console, the default, or windows).
 cmake_minimum_required(VERSION 3.22)
+if(SUBSYSTEM STREQUAL "windows")
+  set(subsystem_code 00000002)
+  set(subsystem_name "a GUI")
+else()
+  set(subsystem_code 00000003)
+  set(subsystem_name "a console")
+endif()
 set(system_dlls
   advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll
   msvcrt.dll ole32.dll shell32.dll shlwapi.dll user32.dll)
@@ -15,8 +24,8 @@ foreach(program IN LISTS PROGRAMS)
   if(NOT headers MATCHES "file format ${FORMAT}\n")
     message(FATAL_ERROR "${program} is not ${FORMAT}")
   endif()
-  if(NOT headers MATCHES "Subsystem[\t ]+00000003")
-    message(FATAL_ERROR "${program} is not a console program")
+  if(NOT headers MATCHES "Subsystem[\t ]+${subsystem_code}")
+    message(FATAL_ERROR "${program} is not ${subsystem_name} program")
   endif()
   string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
   if(NOT imports)
