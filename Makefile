@@ -15,11 +15,12 @@ PACKAGES := cmake g++ make libgtest-dev qt6-base-dev qt6-wayland xvfb \
 # The Windows cross builds: MinGW-w64 for both architectures, GoogleTest's
 # sources to build for Windows, Wine to run the 64-bit tests, and the MinGW
 # objdump the import check uses; the window program's icon is drawn with
-# rsvg-convert and icotool, and its test runs on Xvfb with an Xlib helper.
+# rsvg-convert and icotool, and its test runs on Xvfb with an Xlib helper,
+# xdotool to move the pointer and xwininfo to find the tooltip.
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64 g++-mingw-w64-i686 \
                     binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 \
                     googletest wine wine64 librsvg2-bin icoutils \
-                    xvfb g++ libx11-dev
+                    xvfb g++ libx11-dev xdotool x11-utils
 WIN64_DIR ?= build-win64
 WIN32_DIR ?= build-win32
 # Wine keeps its state in a prefix of its own inside the build folder.

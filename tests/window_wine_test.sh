@@ -42,10 +42,22 @@ wait_until() {
 }
 alive() { kill -0 "$app_pid" 2>/dev/null; }
 dead() { ! alive; }
+# A shown window of the program's without a title, wider than a few
+# characters and below the pointer's height $1: the failure's tooltip.
+tooltip_shown() {
+  local id geometry
+  while read -r id geometry; do
+    [[ $geometry =~ ^([0-9]+)x[0-9]+\+([0-9]+)\+([0-9]+)$ ]] || continue
+    ((BASH_REMATCH[1] > 50 && BASH_REMATCH[3] > $1)) || continue
+    xwininfo -id "$id" | grep -q IsViewable && return 0
+  done < <(xwininfo -root -tree | sed -n \
+    's/^ *\(0x[0-9a-f]*\) (has no name): ("quorvane.exe" "[^"]*") *\([^ ]*\) .*/\1 \2/p')
+  return 1
+}
 # The Windows name of a path on this machine: Wine shows / as drive Z:.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-for tool in Xvfb wine wineserver c++; do
+for tool in Xvfb wine wineserver c++ xdotool xwininfo; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 rm -rf "$work"
@@ -82,6 +94,9 @@ sleep 1
 alive || fail "the program ended after a failed run without being closed"
 timeout 30 "$x_window" find "$title" 1 >/dev/null ||
   fail "the window went away after a failed run"
+# The pointer comes to rest on the window; the reason shows beside it.
+xdotool mousemove 300 400 && sleep 0.2 && xdotool mousemove 303 402
+wait_until 10 tooltip_shown 402 || fail "no tooltip on the window"
 timeout 30 "$x_window" close "$id" || fail "cannot close the window"
 wait_until 30 dead || fail "the program did not end when its window was closed"
 status=0
