@@ -1,6 +1,6 @@
-#include "runtime/parent_console.h"
-
 #include <windows.h>
+
+#include "runtime/parent_console.h"
 
 namespace quorvane {
 

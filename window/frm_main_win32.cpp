@@ -25,11 +25,11 @@ constexpr int kLongestTip = 32767;
 
 std::wstring Widen(std::string_view text) {
   if (text.empty()) return {};
-  int size = MultiByteToWideChar(CP_UTF8, 0, text.data(),
-                                 static_cast<int>(text.size()), nullptr, 0);
+  int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(),
+                                   static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                      wide.data(), size);
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                        wide.data(), size);
   return wide;
 }
 
@@ -37,14 +37,14 @@ std::wstring Widen(std::string_view text) {
 // DPI for the whole session, so these are looked up rather than imported.
 template <typename Function>
 Function User32Function(const char* name) {
-  FARPROC found = GetProcAddress(GetModuleHandleW(L"user32.dll"), name);
+  FARPROC found = ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name);
   return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
 }
 
 UINT SessionDpi() {
-  HDC screen = GetDC(nullptr);
-  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  HDC screen = ::GetDC(nullptr);
+  int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
   return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
 }
 
@@ -69,7 +69,7 @@ RECT FrameAt(UINT dpi) {
   static const auto adjust =
       User32Function<AdjustFunction>("AdjustWindowRectExForDpi");
   if (adjust == nullptr || !adjust(&rect, kStyle, FALSE, kExStyle, dpi)) {
-    AdjustWindowRectEx(&rect, kStyle, FALSE, kExStyle);
+    ::AdjustWindowRectEx(&rect, kStyle, FALSE, kExStyle);
   }
   return rect;
 }
@@ -82,17 +82,17 @@ HFONT MessageFont(UINT dpi) {
   static const auto parameters_for_dpi =
       User32Function<ParametersFunction>("SystemParametersInfoForDpi");
   if (parameters_for_dpi == nullptr ||
-      !parameters_for_dpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics,
-                          0, dpi)) {
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics),
-                               &metrics, 0)) {
+      !parameters_for_dpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0,
+                          dpi)) {
+    if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics),
+                                 &metrics, 0)) {
       return nullptr;
     }
     LONG& height = metrics.lfMessageFont.lfHeight;
-    height = MulDiv(height, static_cast<int>(dpi),
-                    static_cast<int>(SessionDpi()));
+    height =
+        ::MulDiv(height, static_cast<int>(dpi), static_cast<int>(SessionDpi()));
   }
-  return CreateFontIndirectW(&metrics.lfMessageFont);
+  return ::CreateFontIndirectW(&metrics.lfMessageFont);
 }
 
 }  // namespace
@@ -100,43 +100,43 @@ HFONT MessageFont(UINT dpi) {
 FrmMain::FrmMain(std::string argument) : run_(std::move(argument)) {}
 
 FrmMain::~FrmMain() {
-  if (hwnd_ != nullptr) DestroyWindow(hwnd_);
-  if (font_ != nullptr) DeleteObject(font_);
+  if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
+  if (font_ != nullptr) ::DeleteObject(font_);
 }
 
 bool FrmMain::Show(HINSTANCE instance, int show_command) {
   INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&controls);
+  ::InitCommonControlsEx(&controls);
 
   WNDCLASSEXW window_class = {};
   window_class.cbSize = sizeof(window_class);
   window_class.lpfnWndProc = &FrmMain::WindowProc;
   window_class.hInstance = instance;
-  window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconId));
-  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(kIconId));
+  window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   window_class.lpszClassName = kClassName;
-  if (RegisterClassExW(&window_class) == 0) return false;
+  if (::RegisterClassExW(&window_class) == 0) return false;
 
   // Created at 96 dpi, then placed for the DPI of the monitor it is on.
   RECT frame = FrameAt(USER_DEFAULT_SCREEN_DPI);
-  CreateWindowExW(kExStyle, kClassName, kCaption, kStyle, frame.left,
-                  frame.top, frame.right - frame.left,
-                  frame.bottom - frame.top, nullptr, nullptr, instance, this);
+  ::CreateWindowExW(kExStyle, kClassName, kCaption, kStyle, frame.left,
+                    frame.top, frame.right - frame.left,
+                    frame.bottom - frame.top, nullptr, nullptr, instance, this);
   if (hwnd_ == nullptr) return false;
   UINT dpi = DpiOf(hwnd_);
   UseDpi(dpi);
   if (dpi != USER_DEFAULT_SCREEN_DPI) {
     frame = FrameAt(dpi);
-    SetWindowPos(hwnd_, nullptr, frame.left, frame.top,
-                 frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(hwnd_, nullptr, frame.left, frame.top,
+                   frame.right - frame.left, frame.bottom - frame.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
-  ShowWindow(hwnd_, show_command);
-  UpdateWindow(hwnd_);
+  ::ShowWindow(hwnd_, show_command);
+  ::UpdateWindow(hwnd_);
   // Also when started hidden: the run is the program's whole job.
-  if (run_.Shown()) PostMessageW(hwnd_, kStartRun, 0, 0);
+  if (run_.Shown()) ::PostMessageW(hwnd_, kStartRun, 0, 0);
   return true;
 }
 
@@ -152,20 +152,20 @@ void FrmMain::PrintLine(std::string_view line) {
 
 void FrmMain::PumpEvents() {
   MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       // Left for the message loop, which ends on it.
-      PostQuitMessage(static_cast<int>(message.wParam));
+      ::PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
   }
 }
 
 void FrmMain::Unload() {
   run_.Unloading();
-  if (hwnd_ == nullptr || !DestroyWindow(hwnd_)) {
+  if (hwnd_ == nullptr || !::DestroyWindow(hwnd_)) {
     throw std::runtime_error("cannot close the window");
   }
 }
@@ -176,11 +176,11 @@ LRESULT CALLBACK FrmMain::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
     auto* self = static_cast<FrmMain*>(create->lpCreateParams);
     self->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
   auto* self =
-      reinterpret_cast<FrmMain*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+      reinterpret_cast<FrmMain*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self == nullptr) return ::DefWindowProcW(hwnd, message, wparam, lparam);
   return self->HandleMessage(message, wparam, lparam);
 }
 
@@ -195,29 +195,27 @@ LRESULT FrmMain::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_CLOSE:
       // A close before or during the run waits for its end.
-      if (run_.MayClose()) DestroyWindow(hwnd);
+      if (run_.MayClose()) ::DestroyWindow(hwnd);
       return 0;
     case WM_DPICHANGED: {
       UseDpi(HIWORD(wparam));
       const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
-                   suggested->right - suggested->left,
-                   suggested->bottom - suggested->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-      InvalidateRect(hwnd, nullptr, TRUE);
+      ::SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left,
+                     suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      ::InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     }
     case WM_DESTROY:
-      PostQuitMessage(0);
+      ::PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      // The tooltip, owned by the window, has gone with it.
+      ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       hwnd_ = nullptr;
-      tooltip_ = nullptr;
       break;
   }
-  return DefWindowProcW(hwnd, message, wparam, lparam);
+  return ::DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
 void FrmMain::Activate() {
@@ -230,36 +228,36 @@ void FrmMain::Activate() {
     // Out of memory: the window still shows "Error" and the exit status is 1.
   }
   // Nobody could close a window started hidden.
-  if (close_now || !IsWindowVisible(hwnd_)) DestroyWindow(hwnd_);
+  if (close_now || !::IsWindowVisible(hwnd_)) ::DestroyWindow(hwnd_);
 }
 
 void FrmMain::Paint() {
   PAINTSTRUCT paint;
-  HDC dc = BeginPaint(hwnd_, &paint);
-  HGDIOBJ old_font = SelectObject(dc, font_ != nullptr
-                                          ? static_cast<HGDIOBJ>(font_)
-                                          : GetStockObject(DEFAULT_GUI_FONT));
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  HDC dc = ::BeginPaint(hwnd_, &paint);
+  HGDIOBJ old_font =
+      ::SelectObject(dc, font_ != nullptr ? static_cast<HGDIOBJ>(font_)
+                                          : ::GetStockObject(DEFAULT_GUI_FONT));
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
   TEXTMETRICW metrics;
-  GetTextMetricsW(dc, &metrics);
+  ::GetTextMetricsW(dc, &metrics);
   const int line_spacing = metrics.tmHeight + metrics.tmExternalLeading;
   RECT client;
-  GetClientRect(hwnd_, &client);
+  ::GetClientRect(hwnd_, &client);
   int top = 0;
   for (const std::wstring& line : lines_) {
     if (top >= client.bottom) break;
-    TextOutW(dc, 0, top, line.data(), static_cast<int>(line.size()));
+    ::TextOutW(dc, 0, top, line.data(), static_cast<int>(line.size()));
     top += line_spacing;
   }
-  SelectObject(dc, old_font);
-  EndPaint(hwnd_, &paint);
+  ::SelectObject(dc, old_font);
+  ::EndPaint(hwnd_, &paint);
 }
 
 void FrmMain::UseDpi(UINT dpi) {
   HFONT font = MessageFont(dpi);
   if (font == nullptr) return;
-  if (font_ != nullptr) DeleteObject(font_);
+  if (font_ != nullptr) ::DeleteObject(font_);
   font_ = font;
 }
 
@@ -267,32 +265,33 @@ void FrmMain::UseDpi(UINT dpi) {
 // while the window is not the active one.
 void FrmMain::ShowFailureTip() {
   tip_text_ = Widen(run_.error());
-  tooltip_ = CreateWindowExW(
+  // Owned by the window, so it goes when the window goes.
+  HWND tooltip = ::CreateWindowExW(
       WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
       WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
       CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
-      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE)),
+      reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE)),
       nullptr);
-  if (tooltip_ == nullptr) return;
+  if (tooltip == nullptr) return;
   TTTOOLINFOW tool = {};
   tool.cbSize = sizeof(tool);
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = hwnd_;
   tool.uId = reinterpret_cast<UINT_PTR>(hwnd_);
   tool.lpszText = tip_text_.data();
-  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  ::SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   // Wide enough for a long path, wrapped at its blanks if longer still.
   RECT client;
-  GetClientRect(hwnd_, &client);
-  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, client.right);
-  SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP,
-               MAKELPARAM(kLongestTip, 0));
+  ::GetClientRect(hwnd_, &client);
+  ::SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, client.right);
+  ::SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP,
+                 MAKELPARAM(kLongestTip, 0));
 }
 
 void FrmMain::Redraw() {
   if (hwnd_ == nullptr) return;
-  InvalidateRect(hwnd_, nullptr, TRUE);
-  UpdateWindow(hwnd_);
+  ::InvalidateRect(hwnd_, nullptr, TRUE);
+  ::UpdateWindow(hwnd_);
 }
 
 }  // namespace quorvane

@@ -52,7 +52,6 @@ class FrmMain : public RunWindow {
 
   WindowRun run_;
   HWND hwnd_ = nullptr;
-  HWND tooltip_ = nullptr;
   HFONT font_ = nullptr;
   std::vector<std::wstring> lines_;
   std::wstring tip_text_;
