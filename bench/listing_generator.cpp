@@ -52,19 +52,23 @@ void ListingGenerator::Append(std::size_t bytes, std::string* out) {
 
 void ListingGenerator::AppendSection(std::string* out) {
   crlf_ = Percent(60);
+  // Label-heavy listings have fewer code parts and tables a dozen times as
+  // long.
+  bool heavy = shape_ == ListingShape::kLabelHeavy;
+  std::uint32_t table = heavy ? 12 : 1;
   std::uint32_t kind = Below(100);
-  if (kind < 84) {
+  if (kind < (heavy ? 74u : 84u)) {
     for (std::uint32_t n = 40 + Below(260); n > 0; --n) AppendCodeLine(out);
     return;
   }
-  bool data_first = kind < 94;
+  bool data_first = kind < (heavy ? 88u : 94u);
   AppendDirective(data_first ? ".dseg" : ".eseg", out);
-  for (std::uint32_t n = 2 + Below(24); n > 0; --n) {
+  for (std::uint32_t n = 2 + Below(24 * table); n > 0; --n) {
     data_first ? AppendDataLine(out) : AppendEepromLine(out);
   }
   if (Percent(30)) {
     AppendDirective(data_first ? ".eseg" : ".dseg", out);
-    for (std::uint32_t n = 2 + Below(12); n > 0; --n) {
+    for (std::uint32_t n = 2 + Below(12 * table); n > 0; --n) {
       data_first ? AppendEepromLine(out) : AppendDataLine(out);
     }
   }
@@ -113,7 +117,8 @@ void ListingGenerator::AppendCodeLine(std::string* out) {
 
 void ListingGenerator::AppendDataLine(std::string* out) {
   std::uint32_t kind = Below(100);
-  if (kind < 10) {
+  bool heavy = shape_ == ListingShape::kLabelHeavy;
+  if (heavy ? kind < 85 : kind < 10) {
     // The address column of some assemblers holds a colon of its own.
     out->append("D:");
     AppendHex(0x100 + address_ % 0x800, 6, out);
@@ -204,8 +209,9 @@ void ListingGenerator::AppendLineEnd(std::string* out) {
   }
 }
 
-std::string MakeListing(std::size_t size, std::uint64_t seed) {
-  ListingGenerator generator(seed);
+std::string MakeListing(std::size_t size, std::uint64_t seed,
+                        ListingShape shape) {
+  ListingGenerator generator(seed, shape);
   std::string listing;
   listing.reserve(size + 4096);
   generator.Append(size, &listing);

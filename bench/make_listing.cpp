@@ -1,9 +1,12 @@
 // Writes a made-up listing of an exact size, for the speed comparisons in
-// bench/compare: make_listing SIZE OUTPUT [SEED]. SIZE is in bytes, or in KiB
-// or MiB with a K or M after the number.
+// bench/compare: make_listing [--label-heavy] SIZE OUTPUT [SEED]. SIZE is in
+// bytes, or in KiB or MiB with a K or M after the number. The listing is
+// shaped like real firmware, or with --label-heavy has a fifth of its bytes
+// in label lines.
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "bench/listing_generator.h"
@@ -29,9 +32,17 @@ bool ParseSize(const char* text, std::size_t* size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  auto shape = quorvane::ListingShape::kFirmware;
+  if (argc > 1 && std::strcmp(argv[1], "--label-heavy") == 0) {
+    shape = quorvane::ListingShape::kLabelHeavy;
+    --argc;
+    ++argv;
+  }
   std::size_t size = 0;
   if (argc < 3 || argc > 4 || !ParseSize(argv[1], &size)) {
-    std::fprintf(stderr, "usage: make_listing SIZE[K|M] OUTPUT [SEED]\n");
+    std::fprintf(stderr,
+                 "usage: make_listing [--label-heavy] SIZE[K|M] OUTPUT "
+                 "[SEED]\n");
     return 2;
   }
   std::uint64_t seed = argc == 4 ? std::strtoull(argv[3], nullptr, 10) : 1;
@@ -40,7 +51,7 @@ int main(int argc, char** argv) {
     std::perror(argv[2]);
     return 1;
   }
-  quorvane::ListingGenerator generator(seed);
+  quorvane::ListingGenerator generator(seed, shape);
   std::string chunk;
   bool written = true;
   for (std::size_t left = size; left > 0 && written;) {
