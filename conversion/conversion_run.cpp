@@ -9,6 +9,7 @@
 #include "conversion/derive_names.h"
 #include "conversion/listing_scanner.h"
 #include "conversion/map_writer.h"
+#include "runtime/large_pages.h"
 #include "runtime/text_file.h"
 
 namespace quorvane {
@@ -19,14 +20,17 @@ namespace {
 // ":" and its LF become ":" CR LF. Reserving that much address space for
 // each block up front means they are never moved as they grow, which would
 // need twice their size in memory at once; pages are taken only as lines are
-// appended. Where address space is scarce, or the system refuses, the blocks
-// grow as usual.
+// appended, and large ones, since a fault per small page would cost as much
+// as the scan. Where address space is scarce, or the system refuses, the
+// blocks grow as usual.
 void ReserveBlocks(std::uint64_t listing_size, RunFields* fields) {
   if (sizeof(std::size_t) < 8) return;
   std::uint64_t most = listing_size + listing_size / 2 + 2;
   try {
-    fields->DsegLines.reserve(most);
-    fields->EsegLines.reserve(most);
+    for (std::string* block : {&fields->DsegLines, &fields->EsegLines}) {
+      block->reserve(most);
+      AdviseLargePages(block->data(), block->capacity());
+    }
   } catch (const std::exception&) {
   }
 }
