@@ -35,6 +35,25 @@ const char* FindLineEnd(const char* p, const char* end) {
   return p;
 }
 
+// The block that label lines of the segment in force go to, or nullptr in
+// the code segment.
+std::string* BlockInForce(const Target& target) {
+  switch (*target.Segment) {
+    case SegmentName::kDseg:
+      return target.DsegLines;
+    case SegmentName::kEseg:
+      return target.EsegLines;
+    case SegmentName::kCseg:
+      break;
+  }
+  return nullptr;
+}
+
+void AppendLine(const char* begin, const char* end, std::string* block) {
+  block->append(begin, static_cast<std::size_t>(end - begin));
+  block->append("\r\n", 2);
+}
+
 void JudgeLine(std::string_view LineText, const Target& target) {
   // Only the part before the first ";" is looked at; a directive or colon
   // in a comment means nothing. One pass finds the end of that part, any
@@ -70,11 +89,9 @@ void JudgeLine(std::string_view LineText, const Target& target) {
   if (dseg) Segment = SegmentName::kDseg;
   if (cseg) Segment = SegmentName::kCseg;
   if (eseg) Segment = SegmentName::kEseg;
-  if (!has_colon || Segment == SegmentName::kCseg) return;
-  std::string* block =
-      Segment == SegmentName::kDseg ? target.DsegLines : target.EsegLines;
-  block->append(LineText);
-  block->append("\r\n", 2);
+  std::string* block = BlockInForce(target);
+  if (!has_colon || block == nullptr) return;
+  AppendLine(LineText.data(), LineText.data() + LineText.size(), block);
 }
 
 void JudgeLine(const char* begin, const char* end, const Target& target) {
@@ -107,6 +124,16 @@ struct BlockMasks {
   // a "." with "G" or "g" four bytes on, as every directive has and few other
   // dots do; and, when asked for, every ":".
   std::uint64_t wanted;
+};
+
+// A byte that makes its line worth judging.
+struct Hit {
+  const char* at;  // nullptr when there is none
+  // Where the line ends, when that is in the same block and the line holds
+  // no directive before its comment: the hit is then a colon, and the line a
+  // label line of the segment in force, which needs no further judging.
+  // Otherwise nullptr.
+  const char* label_end;
 };
 
 // How far the search for lines worth judging has come.
@@ -147,19 +174,43 @@ std::uint64_t CommentBits(const BlockMasks& masks, bool open) {
   return (text & ~sum) | masks.semicolons;
 }
 
-// Returns the first wanted byte of the block outside a comment, with
-// `state->line` set to where its line starts; or, when there is none, moves
-// `state` on to the next block and returns nullptr.
-const char* HitInBlock(const BlockMasks& masks, SearchState* state) {
+// The hit at the lowest of `hits`, the wanted bytes outside a comment of the
+// block at `state->block`, with `state->line` set to where its line starts; no
+// hit when `hits` is 0.
+Hit FirstHit(std::uint64_t hits, std::uint64_t line_ends, SearchState* state) {
+  if (hits == 0) return Hit{nullptr, nullptr};
+  const char* block = state->block;
+  std::uint64_t before = (std::uint64_t{1} << LowestBit(hits)) - 1;
+  if ((line_ends & before) != 0) {
+    state->line = block + HighestBit(line_ends & before) + 1;
+  }
+  Hit hit{block + LowestBit(hits), nullptr};
+  std::uint64_t after = line_ends & ~before;
+  if (after == 0) return hit;
+  int stop = LowestBit(after);
+  // The search stopped at the line's first hit, in this block or an earlier
+  // one, so a line whose hits from there on are all colons holds no
+  // directive at all.
+  for (std::uint64_t rest = hits & ((std::uint64_t{1} << stop) - 1); rest != 0;
+       rest &= rest - 1) {
+    if (block[LowestBit(rest)] != ':') return hit;
+  }
+  hit.label_end = block + stop;
+  return hit;
+}
+
+// Returns the wanted bytes of the block outside a comment; when there are
+// none, moves `state` on to the next block and returns 0.
+std::uint64_t HitsInBlock(const BlockMasks& masks, SearchState* state) {
   std::uint64_t comment = CommentBits(masks, state->in_comment);
   std::uint64_t hits = masks.wanted & ~comment;
-  std::uint64_t ends = masks.line_ends;
-  if (hits != 0) ends &= (std::uint64_t{1} << LowestBit(hits)) - 1;
-  if (ends != 0) state->line = state->block + HighestBit(ends) + 1;
-  if (hits != 0) return state->block + LowestBit(hits);
+  if (hits != 0) return hits;
+  if (masks.line_ends != 0) {
+    state->line = state->block + HighestBit(masks.line_ends) + 1;
+  }
   state->in_comment = (comment >> 63) != 0;
   state->block += kBlock;
-  return nullptr;
+  return 0;
 }
 
 // The plain classification works on eight bytes at a time held in one
@@ -205,16 +256,18 @@ BlockMasks ClassifyPlain(const char* p, bool colons) {
   return masks;
 }
 
-// Returns the first byte that makes its line worth judging, or nullptr when
+// Returns the first byte that makes its line worth judging, or no hit when
 // fewer than a block and its look-ahead remain before `end`.
-const char* FindHitPlain(SearchState* state, const char* end, bool colons) {
+Hit FindHitPlain(SearchState* state, const char* end, bool colons) {
   SearchState local = *state;
-  const char* hit = nullptr;
-  while (hit == nullptr && end - local.block >= kBlock + kLookAhead) {
-    hit = HitInBlock(ClassifyPlain(local.block, colons), &local);
+  BlockMasks masks{0, 0, 0};
+  std::uint64_t hits = 0;
+  while (hits == 0 && end - local.block >= kBlock + kLookAhead) {
+    masks = ClassifyPlain(local.block, colons);
+    hits = HitsInBlock(masks, &local);
   }
   *state = local;
-  return hit;
+  return FirstHit(hits, masks.line_ends, state);
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -254,20 +307,20 @@ QUORVANE_AVX2_HELPER void ClassifyHalf(const char* q, int shift, __m256i colons,
   masks->wanted |= Bits(wanted) << shift;
 }
 
-__attribute__((target("avx2"))) const char* FindHitAvx2(SearchState* state,
-                                                        const char* end,
-                                                        bool colons) {
+__attribute__((target("avx2"))) Hit FindHitAvx2(SearchState* state,
+                                                const char* end, bool colons) {
   const __m256i colon_mask = _mm256_set1_epi8(colons ? -1 : 0);
   SearchState local = *state;
-  const char* hit = nullptr;
-  while (hit == nullptr && end - local.block >= kBlock + kLookAhead) {
-    BlockMasks masks{0, 0, 0};
+  BlockMasks masks{0, 0, 0};
+  std::uint64_t hits = 0;
+  while (hits == 0 && end - local.block >= kBlock + kLookAhead) {
+    masks = BlockMasks{0, 0, 0};
     ClassifyHalf(local.block, 0, colon_mask, &masks);
     ClassifyHalf(local.block + 32, 32, colon_mask, &masks);
-    hit = HitInBlock(masks, &local);
+    hits = HitsInBlock(masks, &local);
   }
   *state = local;
-  return hit;
+  return FirstHit(hits, masks.line_ends, state);
 }
 
 bool HasAvx2() {
@@ -284,13 +337,21 @@ template <typename FindHit>
 void FilterSkipping(const char* begin, const char* end, const Target& target,
                     FindHit find_hit) {
   SearchState state{begin, begin, false};
-  while (const char* hit =
-             find_hit(&state, end, *target.Segment != SegmentName::kCseg)) {
-    const char* stop = FindLineEnd(hit, end);
-    JudgeLine(state.line, stop, target);
-    if (stop == end) return;
-    // The line may have changed the segment, and with it whether colons
-    // count, so the search starts afresh after it.
+  for (;;) {
+    // Colons are looked for only where there is a block to collect into.
+    std::string* block = BlockInForce(target);
+    Hit hit = find_hit(&state, end, block != nullptr);
+    if (hit.at == nullptr) break;
+    const char* stop = hit.label_end;
+    if (stop != nullptr) {
+      AppendLine(state.line, stop, block);
+    } else {
+      stop = FindLineEnd(hit.at, end);
+      JudgeLine(state.line, stop, target);
+      if (stop == end) return;
+    }
+    // A judged line may have changed the segment, and with it whether colons
+    // count, so the search starts afresh after the line.
     state = SearchState{stop + 1, stop + 1, false};
   }
   FilterLineByLine(state.line, end, target);
