@@ -343,7 +343,13 @@ void FilterSkipping(const char* begin, const char* end, const Target& target,
     Hit hit = find_hit(&state, end, block != nullptr);
     if (hit.at == nullptr) break;
     const char* stop = hit.label_end;
-    if (stop != nullptr) {
+    if (stop != nullptr && end - stop >= 2 && stop[0] == '\r' &&
+        stop[1] == '\n') {
+      // The line's own CR LF is what the block needs after it.
+      block->append(state.line,
+                    static_cast<std::size_t>(stop + 2 - state.line));
+      ++stop;
+    } else if (stop != nullptr) {
       AppendLine(state.line, stop, block);
     } else {
       stop = FindLineEnd(hit.at, end);
