@@ -174,29 +174,48 @@ std::uint64_t CommentBits(const BlockMasks& masks, bool open) {
   return (text & ~sum) | masks.semicolons;
 }
 
+// How the blocks are classified: ClassifyPlain, or ClassifyAvx2 where the
+// processor has it.
+using Classify = BlockMasks (*)(const char* p, bool colons);
+
 // The hit at the lowest of `hits`, the wanted bytes outside a comment of the
-// block at `state->block`, with `state->line` set to where its line starts; no
-// hit when `hits` is 0.
-Hit FirstHit(std::uint64_t hits, std::uint64_t line_ends, SearchState* state) {
+// block `masks` at `state->block`, with `state->line` set to where its line
+// starts; no hit when `hits` is 0. A line that goes on past the block is
+// followed through the next blocks, as far as `end` lets `classify` look.
+Hit FirstHit(std::uint64_t hits, const BlockMasks& masks, const char* end,
+             Classify classify, SearchState* state) {
   if (hits == 0) return Hit{nullptr, nullptr};
   const char* block = state->block;
   std::uint64_t before = (std::uint64_t{1} << LowestBit(hits)) - 1;
-  if ((line_ends & before) != 0) {
-    state->line = block + HighestBit(line_ends & before) + 1;
+  if ((masks.line_ends & before) != 0) {
+    state->line = block + HighestBit(masks.line_ends & before) + 1;
   }
   Hit hit{block + LowestBit(hits), nullptr};
-  std::uint64_t after = line_ends & ~before;
-  if (after == 0) return hit;
-  int stop = LowestBit(after);
   // The search stopped at the line's first hit, in this block or an earlier
   // one, so a line whose hits from there on are all colons holds no
   // directive at all.
-  for (std::uint64_t rest = hits & ((std::uint64_t{1} << stop) - 1); rest != 0;
-       rest &= rest - 1) {
-    if (block[LowestBit(rest)] != ':') return hit;
+  std::uint64_t ends = masks.line_ends & ~before;
+  bool open = (CommentBits(masks, state->in_comment) >> 63) != 0;
+  for (;;) {
+    std::uint64_t in_line = ends != 0
+                                ? (std::uint64_t{1} << LowestBit(ends)) - 1
+                                : ~std::uint64_t{0};
+    for (std::uint64_t rest = hits & in_line; rest != 0; rest &= rest - 1) {
+      if (block[LowestBit(rest)] != ':') return hit;
+    }
+    if (ends != 0) {
+      hit.label_end = block + LowestBit(ends);
+      return hit;
+    }
+    block += kBlock;
+    if (end - block < kBlock + kLookAhead) return hit;
+    // Further colons change nothing; a directive would.
+    BlockMasks next = classify(block, false);
+    std::uint64_t comment = CommentBits(next, open);
+    open = (comment >> 63) != 0;
+    hits = next.wanted & ~comment;
+    ends = next.line_ends;
   }
-  hit.label_end = block + stop;
-  return hit;
 }
 
 // Returns the wanted bytes of the block outside a comment; when there are
@@ -267,7 +286,7 @@ Hit FindHitPlain(SearchState* state, const char* end, bool colons) {
     hits = HitsInBlock(masks, &local);
   }
   *state = local;
-  return FirstHit(hits, masks.line_ends, state);
+  return FirstHit(hits, masks, end, ClassifyPlain, state);
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -307,20 +326,25 @@ QUORVANE_AVX2_HELPER void ClassifyHalf(const char* q, int shift, __m256i colons,
   masks->wanted |= Bits(wanted) << shift;
 }
 
+QUORVANE_AVX2_HELPER BlockMasks ClassifyAvx2(const char* p, bool colons) {
+  const __m256i colon_mask = _mm256_set1_epi8(colons ? -1 : 0);
+  BlockMasks masks{0, 0, 0};
+  ClassifyHalf(p, 0, colon_mask, &masks);
+  ClassifyHalf(p + 32, 32, colon_mask, &masks);
+  return masks;
+}
+
 __attribute__((target("avx2"))) Hit FindHitAvx2(SearchState* state,
                                                 const char* end, bool colons) {
-  const __m256i colon_mask = _mm256_set1_epi8(colons ? -1 : 0);
   SearchState local = *state;
   BlockMasks masks{0, 0, 0};
   std::uint64_t hits = 0;
   while (hits == 0 && end - local.block >= kBlock + kLookAhead) {
-    masks = BlockMasks{0, 0, 0};
-    ClassifyHalf(local.block, 0, colon_mask, &masks);
-    ClassifyHalf(local.block + 32, 32, colon_mask, &masks);
+    masks = ClassifyAvx2(local.block, colons);
     hits = HitsInBlock(masks, &local);
   }
   *state = local;
-  return FirstHit(hits, masks.line_ends, state);
+  return FirstHit(hits, masks, end, ClassifyAvx2, state);
 }
 
 bool HasAvx2() {
