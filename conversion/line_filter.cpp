@@ -129,8 +129,8 @@ struct BlockMasks {
 // A byte that makes its line worth judging.
 struct Hit {
   const char* at;  // nullptr when there is none
-  // Where the line ends, when that is in the same block and the line holds
-  // no directive before its comment: the hit is then a colon, and the line a
+  // Where the line ends, when the search followed it there and found no
+  // directive before its comment: the hit is then a colon, and the line a
   // label line of the segment in force, which needs no further judging.
   // Otherwise nullptr.
   const char* label_end;
