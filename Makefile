@@ -16,11 +16,12 @@ PACKAGES := cmake g++ make libgtest-dev qt6-base-dev qt6-wayland xvfb \
 # sources to build for Windows, Wine to run the 64-bit tests, and the MinGW
 # objdump the import check uses; the window program's icon is drawn with
 # rsvg-convert and icotool, and its test runs on Xvfb with an Xlib helper,
-# xdotool to move the pointer and xwininfo to find the tooltip.
+# xdotool to move the pointer and xwininfo to find the tooltip. NSIS makes
+# the installer; the packaging test reads the zip with unzip.
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64 g++-mingw-w64-i686 \
                     binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 \
                     googletest wine wine64 librsvg2-bin icoutils \
-                    xvfb g++ libx11-dev xdotool x11-utils
+                    xvfb g++ libx11-dev xdotool x11-utils nsis unzip
 WIN64_DIR ?= build-win64
 WIN32_DIR ?= build-win32
 # Wine keeps its state in a prefix of its own inside the build folder.
@@ -29,7 +30,7 @@ WINE_ENV = WINEPREFIX=$(CURDIR)/$(WIN64_DIR)/wineprefix WINEDEBUG=-all
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps windows-deps build run test test-sanitize package windows \
-        test-windows clean
+        test-windows package-windows clean
 
 all: build
 
@@ -88,6 +89,13 @@ test-windows: windows
 	  -P tests/check_imports.cmake
 	$(WINE_ENV) wineboot -i >/dev/null 2>&1
 	$(WINE_ENV) ctest --test-dir $(WIN64_DIR) --output-on-failure -j $(JOBS)
+
+# The zip of each Windows build and the installer of the 64-bit one:
+# quorvane-VERSION-win64.zip and .exe in build-win64/, and
+# quorvane-VERSION-win32.zip in build-win32/.
+package-windows: windows
+	cd $(WIN64_DIR) && cpack -G "ZIP;NSIS"
+	cd $(WIN32_DIR) && cpack -G ZIP
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz $(WIN64_DIR) $(WIN32_DIR)
