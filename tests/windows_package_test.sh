@@ -2,10 +2,11 @@
 # Packs the 64-bit Windows build as a zip and as an installer, checks the zip,
 # then, under Wine in a prefix of its own, installs silently, checks the files,
 # the Apps and Features entry, "Open with" and PATH, converts a listing with
-# the installed quorvane-cli found on PATH, installs again on top, uninstalls
-# silently as Apps and Features would, and checks that all of it is gone while
-# what other programs registered for .lst stays. Last, a system PATH too long
-# to change safely must come through an install and an uninstall unchanged.
+# the installed quorvane-cli found on PATH and with the "Open with" command,
+# installs again on top, uninstalls silently as Apps and Features would, and
+# checks that all of it is gone while what other programs registered for .lst
+# stays. Last, system PATHs too long to change safely must come through an
+# install and an uninstall unchanged.
 #
 # Arguments: BUILD_DIR VERSION LISTING EXPECTED_MAP WORK_DIR
 set -euo pipefail
@@ -34,7 +35,7 @@ zip=$work/packages/$name.zip installer=$work/packages/$name.exe
 [ -f "$zip" ] || fail "no $name.zip"
 [ -f "$installer" ] || fail "no $name.exe"
 
-contents=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+contents=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')
 [ "$contents" = "README.txt quorvane-cli.exe quorvane.exe " ] ||
   fail "$name.zip holds: $contents"
 unzip -p "$zip" README.txt >"$work/README.txt"
@@ -136,7 +137,8 @@ run_installer
 for f in quorvane.exe quorvane-cli.exe README.txt Uninstall.exe; do
   [ -f "$program_dir/$f" ] || fail "not installed: $f"
 done
-[ -f "$start_menu_link" ] || fail "no Start menu entry"
+grep -qaF "$install_dir\\quorvane.exe" "$start_menu_link" ||
+  fail "no Start menu entry for quorvane.exe"
 expect_value "$uninstall_key" DisplayName "Quorvane converter"
 expect_value "$uninstall_key" DisplayVersion "$version"
 expect_value "$uninstall_key" UninstallString "\"$install_dir\\Uninstall.exe\""
@@ -152,11 +154,19 @@ expect_value "$classes\\.lst\\OpenWithProgids" Other.Listing ""
 expect_value "$environment" Path "$path_before;$install_dir"
 
 # A build script's call: quorvane-cli by name, found on the new PATH.
+windows_work='Z:'${work//\//\\}
 cp "$listing" "$work/good.lst"
-good='Z:'${work//\//\\}'\good.asm'
-timeout 60 wine cmd /c quorvane-cli "$good" >"$work/cli.out" 2>"$work/cli.err" ||
+timeout 60 wine cmd /c quorvane-cli "$windows_work\good.asm" \
+  >"$work/cli.out" 2>"$work/cli.err" ||
   fail "quorvane-cli on PATH failed: $(cat "$work/cli.out" "$work/cli.err")"
 cmp "$expected_map" "$work/good.map" || fail "good.map differs from $expected_map"
+
+# What Explorer runs for "Open with": the command above, %1 the chosen file.
+cp "$listing" "$work/opened.lst"
+timeout 60 wine "$install_dir\quorvane.exe" "$windows_work\opened.lst" \
+  >"$work/open.out" 2>"$work/open.err" ||
+  fail "Open with failed: $(cat "$work/open.out" "$work/open.err")"
+cmp "$expected_map" "$work/opened.map" || fail "opened.map differs from $expected_map"
 
 # Again on top: the earlier install makes way, PATH names the folder once.
 run_installer
