@@ -43,7 +43,8 @@ class RunWindow {
 /// the window. Returns true on success. On any failure, also one of the
 /// window's own, the run stops, shows "Error" as its last line, leaves the
 /// window open, sets `*error` to what failed and why, and returns false. A map
-/// that existed before is then unchanged and every file is closed.
+/// that existed before is then unchanged and every file is closed; only if the
+/// folder could not be synced after the rename is the new map in place.
 bool ConversionRun(std::string_view argument, RunFields* fields,
                    RunWindow* window, std::string* error);
 

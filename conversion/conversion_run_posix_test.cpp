@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 
 #include "conversion/conversion_run.h"
+#include "runtime/file_fault.h"
 #include "tests/conversion_run_test.h"
 
 namespace quorvane {
@@ -121,6 +124,123 @@ TEST_F(ConversionRunTest, WriteFailingPartWayKeepsEarlierMap) {
                         Path("big.map") + "': File too large\n");
   EXPECT_EQ(ReadFile(Path("big.map")), "earlier map");
   EXPECT_EQ(Listing(), "big.lst big.map ");
+}
+
+TEST_F(ConversionRunTest, InterruptionAtEachFileOperationLeavesOneMap) {
+  // The fault hook raises the signal just before each file operation in
+  // turn, as if it arrived at that instant.
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  ForEachTemporaryKind([&](bool) {
+    WriteFile(Path("main.lst"), kListing);
+    bool replaced = false;
+    for (int n = 1; n < 100; ++n) {
+      SCOPED_TRACE("operation " + std::to_string(n));
+      const int signal = signals[n % 3];
+      WriteFile(Path("main.map"), "earlier map");
+      pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        InjectInterruption(n, signal);
+        ::_exit(RunCli(Path("main")));
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      const std::string map = ReadFile(Path("main.map"));
+      EXPECT_EQ(Listing(), "main.lst main.map ");
+      if (WIFEXITED(status)) {  // the run was over before operation n
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(map, kMap);
+        break;
+      }
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+      EXPECT_TRUE(map == "earlier map" || map == kMap) << map;
+      replaced = replaced || map == kMap;
+    }
+    // The folder sync comes after the rename.
+    EXPECT_TRUE(replaced);
+  });
+}
+
+// Shows the run's lines on a pipe, so that a parent can follow a child's run.
+class PipeWindow : public RunWindow {
+ public:
+  explicit PipeWindow(int fd) : fd_(fd) {}
+  void ClearText() override {}
+  void PrintLine(std::string_view line) override {
+    std::string text(line);
+    text += '\n';
+    if (::write(fd_, text.data(), text.size()) < 0) {
+      throw std::runtime_error("cannot write to the pipe");
+    }
+  }
+  void PumpEvents() override {}
+  void Unload() override {}
+
+ private:
+  int fd_;
+};
+
+TEST_F(ConversionRunTest, SignalWhileWritingLeavesOneMap) {
+  // Large enough that the map is still being written when the signal comes.
+  std::string listing = ".dseg\n";
+  std::string map = ".DSEG\r\n";
+  for (int i = 0; i < 200000; ++i) {
+    const std::string line = "label" + std::to_string(i) + ": .byte 1";
+    listing += line + "\n";
+    map += line + "\r\n";
+  }
+  map += "\r\n.ESEG\r\n\r\n";
+  WriteFile(Path("main.lst"), listing);
+  struct Case {
+    const char* name;
+    int signal;
+    bool named;
+  };
+  // No program can clean up after SIGKILL: only a temporary without a name
+  // goes with it.
+  const Case cases[] = {
+      {"SIGINT", SIGINT, true},
+      {"SIGTERM", SIGTERM, true},
+      {"SIGHUP", SIGHUP, true},
+      {"SIGKILL", SIGKILL, false},
+  };
+  for (const Case& c : cases) {
+    if (!c.named && !SystemRemovesTemporaries()) continue;
+    SCOPED_TRACE(c.name);
+    WriteFile(Path("main.map"), "earlier map");
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipe_fds[0]);
+      UseNamedTemporaries(c.named);
+      RunFields fields;
+      PipeWindow window(pipe_fds[1]);
+      std::string error;
+      ::_exit(ConversionRun(Path("main"), &fields, &window, &error) ? 0 : 1);
+    }
+    ::close(pipe_fds[1]);
+    std::string shown;
+    char buffer[4096];
+    ssize_t n = 0;
+    while (shown.find(" Output: ") == std::string::npos &&
+           (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
+      shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::kill(child, c.signal);
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // The child may have finished just before the signal came.
+    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == c.signal) ||
+                (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        << status;
+    const std::string map_now = ReadFile(Path("main.map"));
+    EXPECT_TRUE(map_now == "earlier map" || map_now == map)
+        << map_now.size() << " bytes";
+    EXPECT_EQ(Listing(), "main.lst main.map ");
+  }
 }
 
 }  // namespace

@@ -145,12 +145,18 @@ TEST_F(ConversionRunTest, WindowFailureEndsInError) {
   EXPECT_EQ(Listing(), "main.lst main.map ");
 }
 
-// A file operation the fault hook counts, in the order a run makes them, and
-// what the diagnostic says when it fails.
+// Which kind of temporary a file operation is made with (see
+// ForEachTemporaryKind).
+enum class With { kEither, kSystemRemoved, kNamed };
+
+// A file operation the fault hook counts, in the order a run makes them, what
+// the diagnostic says when it fails, and whether the new map is in place then.
 struct FileCall {
   const char* call;
   const char* verb;
   const char* file;
+  With with = With::kEither;
+  bool replaced = false;
 };
 
 #ifdef _WIN32
@@ -162,16 +168,26 @@ const FileCall kFileCalls[] = {
     {"CreateFileW", "create", "main.map"},
     {"WriteFile", "write", "main.map"},
     {"FlushFileBuffers", "write", "main.map"},
+    {"SetFileInformationByHandle", "replace", "main.map", With::kSystemRemoved},
     {"CloseHandle", "write", "main.map"},
     {"MoveFileExW", "replace", "main.map"},
 };
 #else
 const FileCall kFileCalls[] = {
-    {"open", "open", "main.lst"},       {"fstat", "open", "main.lst"},
-    {"read", "read", "main.lst"},       {"close", "close", "main.lst"},
-    {"mkostemp", "create", "main.map"}, {"fchmod", "create", "main.map"},
-    {"writev", "write", "main.map"},    {"fsync", "write", "main.map"},
-    {"close", "write", "main.map"},     {"rename", "replace", "main.map"},
+    {"open", "open", "main.lst"},
+    {"fstat", "open", "main.lst"},
+    {"read", "read", "main.lst"},
+    {"close", "close", "main.lst"},
+    {"open folder", "create", "main.map"},
+    {"open O_TMPFILE", "create", "main.map", With::kSystemRemoved},
+    {"open O_EXCL", "create", "main.map", With::kNamed},
+    {"writev", "write", "main.map"},
+    {"fsync", "write", "main.map"},
+    {"linkat", "replace", "main.map", With::kSystemRemoved},
+    {"close", "write", "main.map"},
+    {"rename", "replace", "main.map"},
+    {"fsync folder", "sync the folder after replacing", "main.map",
+     With::kEither, true},
 };
 #endif
 
@@ -185,42 +201,52 @@ TEST_F(ConversionRunTest, EveryFailingFileOperationLosesNothing) {
     map += line + "\r\n";
   }
   map += "\r\n.ESEG\r\n\r\n";
-  WriteFile(Path("main.lst"), listing);
-  WriteFile(Path("main.map"), "earlier map");
 
-  // Failing the nth operation hits the calls in the order of kFileCalls, a
-  // call made more than once (read, write) several times in a row.
-  const std::size_t count = std::size(kFileCalls);
-  std::size_t step = 0;
-  std::set<std::size_t> failed_steps;
-  for (int n = 1;; ++n) {
-    InjectFileFault(n);
-    int status = RunCli(Path("main"));
-    const std::string call(InjectedFileFault());
-    InjectFileFault(0);
-    if (call.empty()) {
-      EXPECT_EQ(status, 0) << err_;
-      break;
+  ForEachTemporaryKind([&](bool named) {
+    WriteFile(Path("main.lst"), listing);
+    std::vector<FileCall> calls;
+    for (const FileCall& call : kFileCalls) {
+      if (call.with != (named ? With::kSystemRemoved : With::kNamed)) {
+        calls.push_back(call);
+      }
     }
-    SCOPED_TRACE("operation " + std::to_string(n) + ", " + call);
-    while (step < count && call != kFileCalls[step].call) ++step;
-    ASSERT_LT(step, count) << "not expected here";
-    failed_steps.insert(step);
-    const FileCall& expected = kFileCalls[step];
-    EXPECT_EQ(status, 1);
-    ASSERT_GE(out_.size(), 7u);
-    EXPECT_EQ(out_.substr(out_.size() - 7), "\nError\n");
-    EXPECT_EQ(err_.rfind("quorvane-cli: cannot " + std::string(expected.verb) +
-                             " '" + Path(expected.file) + "': ",
-                         0),
-              0u)
-        << err_;
-    EXPECT_EQ(ReadFile(Path("main.map")), "earlier map");
-    EXPECT_EQ(ReadFile(Path("main.lst")), listing);
-    EXPECT_EQ(Listing(), "main.lst main.map ");
-  }
-  EXPECT_EQ(failed_steps.size(), count) << "some operation never failed";
-  EXPECT_EQ(ReadFile(Path("main.map")), map);
+    // Failing the nth operation hits the calls in the order of `calls`, a
+    // call made more than once (read, write) several times in a row.
+    std::size_t step = 0;
+    std::set<std::size_t> failed_steps;
+    for (int n = 1;; ++n) {
+      WriteFile(Path("main.map"), "earlier map");
+      InjectFileFault(n);
+      int status = RunCli(Path("main"));
+      const std::string call(InjectedFileFault());
+      InjectFileFault(0);
+      if (call.empty()) {
+        EXPECT_EQ(status, 0) << err_;
+        break;
+      }
+      SCOPED_TRACE("operation " + std::to_string(n) + ", " + call);
+      while (step < calls.size() && call != calls[step].call) ++step;
+      ASSERT_LT(step, calls.size()) << "not expected here";
+      failed_steps.insert(step);
+      const FileCall& expected = calls[step];
+      EXPECT_EQ(status, 1);
+      ASSERT_GE(out_.size(), 7u);
+      EXPECT_EQ(out_.substr(out_.size() - 7), "\nError\n");
+      EXPECT_EQ(err_.rfind("quorvane-cli: cannot " +
+                               std::string(expected.verb) + " '" +
+                               Path(expected.file) + "': ",
+                           0),
+                0u)
+          << err_;
+      EXPECT_EQ(ReadFile(Path("main.map")),
+                expected.replaced ? map : "earlier map");
+      EXPECT_EQ(ReadFile(Path("main.lst")), listing);
+      EXPECT_EQ(Listing(), "main.lst main.map ");
+    }
+    EXPECT_EQ(failed_steps.size(), calls.size())
+        << "some operation never failed";
+    EXPECT_EQ(ReadFile(Path("main.map")), map);
+  });
 }
 
 TEST(ConsoleMain, HelpAndVersion) {

@@ -40,14 +40,17 @@ class TextFileReader : public LineReader {
 
 /// Writes a file that replaces `path` only when it is complete: the text goes
 /// to a new temporary file beside `path`, which Commit() renames over it. Until
-/// then, and whenever something fails, a file already at `path` stays as it was.
-/// On POSIX a symbolic link at `path` stays too: the file it points to is
-/// replaced. On Windows a file at `path` that another program holds open
-/// without sharing makes Commit() fail.
+/// then, and whenever something fails, a file already at `path` stays as it was
+/// and no other file is left behind: where the system offers that (Linux
+/// O_TMPFILE), the temporary has no name until Commit(), so it vanishes with
+/// the program however it ends; elsewhere it is removed if the program is
+/// interrupted (see RemoveOnInterrupt). On POSIX a symbolic link at `path`
+/// stays too: the file it points to is replaced. On Windows a file at `path`
+/// that another program holds open without sharing makes Commit() fail.
 class ReplacementFile : public TextSink {
  public:
-  /// Creates the temporary file. Throws FileError if `path` names a directory
-  /// or the temporary cannot be created.
+  /// Creates the temporary file. Throws FileError if `path` names a directory,
+  /// its folder cannot be opened, or the temporary cannot be created.
   explicit ReplacementFile(std::string path);
   /// Removes the temporary file unless Commit() has succeeded.
   ~ReplacementFile() override;
@@ -55,8 +58,11 @@ class ReplacementFile : public TextSink {
   /// Writes `text` and CR LF. Throws FileError on failure.
   void WriteLine(std::string_view text) override;
 
-  /// Flushes the data to disk, closes the temporary and renames it to `path`.
-  /// Throws FileError on failure; the temporary is then removed.
+  /// Flushes the data to disk, renames the temporary to `path` and then syncs
+  /// the folder, so that the replacement survives a power loss. Throws
+  /// FileError on failure; the temporary is then removed. If only the folder
+  /// sync fails, the new file is already in place ("cannot sync the folder
+  /// after replacing ...").
   void Commit();
 
  private:
@@ -68,9 +74,10 @@ class ReplacementFile : public TextSink {
   std::wstring temp_path_;  // empty once renamed or removed
   void* handle_ = nullptr;  // the temporary's HANDLE; null once closed
 #else
-  std::string target_;  // path_, or the file a symbolic link there points to
-  std::string temp_path_;
+  std::string target_;     // path_, or the file a symbolic link there points to
+  std::string temp_path_;  // the temporary's name while it has one
   int fd_ = -1;
+  int folder_fd_ = -1;  // target_'s folder, synced after the rename
 #endif
 };
 

@@ -1,50 +1,46 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <exception>
+#include <random>
+#include <string>
 #include <utility>
-#include <vector>
 
 #include "runtime/file_error.h"
 #include "runtime/file_fault.h"
+#include "runtime/interrupt_cleanup.h"
 #include "runtime/text_file.h"
 
 namespace quorvane {
 
 namespace {
 
-// The injected fault: operations still to go before it, 0 when off; then the
-// call it hit.
+// The injected fault: operations still to go before it, 0 when off; the
+// signal it raises instead of failing, 0 for none; then the call it hit.
 int fault_countdown = 0;
+int fault_signal = 0;
 const char* fault_hit = nullptr;
+bool named_temporaries = false;
 
 // Whether the injected fault makes `call` fail now, with `error` in errno.
 // When the hook is off this is one predictable branch per system call.
 bool Injected(const char* call, int error) {
   if (fault_countdown == 0 || --fault_countdown != 0) return false;
   fault_hit = call;
+  if (fault_signal != 0) {
+    ::raise(fault_signal);
+    return false;
+  }
   errno = error;
   return true;
-}
-
-int CloseRetainingErrno(int fd) {
-  int saved = errno;
-  int result = ::close(fd);
-  errno = saved;
-  return result;
-}
-
-// The mode a file created with open(..., 0666) would get, so the map looks as
-// if it had been written in place rather than through a private temporary.
-mode_t NewFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
 }
 
 // Closes `fd`, which is released whatever the result, and returns 0 or -1.
@@ -53,16 +49,125 @@ int CheckedClose(int fd) {
   return Injected("close", EIO) ? -1 : result;
 }
 
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new name beside `target`: `target`, a dot and six letters or digits, as
+// mkstemp would make. Creating the file exclusively is what makes it safe;
+// the randomness only keeps names from colliding.
+std::string TemporaryName(const std::string& target) {
+  static const char kSymbols[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::uint64_t counter = 0;
+  std::uint64_t bits = 0;
+  try {
+    std::random_device random;
+    bits = (std::uint64_t{random()} << 32) ^ random();
+  } catch (const std::exception&) {
+    // No random source: the clock and a count still differ from try to try.
+    bits = static_cast<std::uint64_t>(
+               std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           (++counter * 0x9E3779B97F4A7C15u);
+  }
+  std::string name = target + '.';
+  for (int i = 0; i < 6; ++i, bits /= 62) name += kSymbols[bits % 62];
+  return name;
+}
+
+// Makes a file under a new name beside `target` with `create(name)`, which
+// returns false with errno set on failure, and puts the name in `*name`. The
+// name is held for removal on interruption before the file exists, so no
+// instant is uncovered; were a signal to come before `create` finds a name
+// taken, the file removed would almost surely be a temporary left by a run
+// that was killed.
+template <typename Create>
+bool CreateUnderNewName(const std::string& target, std::string* name,
+                        Create create) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *name = TemporaryName(target);
+    if (!RemoveOnInterrupt(*name)) {
+      errno = ENAMETOOLONG;
+      break;
+    }
+    if (create(name->c_str())) return true;
+    if (errno != EEXIST) break;
+  }
+  int error = errno;
+  ForgetOnInterrupt();
+  name->clear();
+  errno = error;
+  return false;
+}
+
+#ifdef O_TMPFILE
+// The name through which Linux lets a process link a file it has open.
+std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+#endif
+
+// An unnamed file in the folder, which vanishes with the program whatever
+// ends it; -1 with errno set if there is none, EOPNOTSUPP where the system
+// or the file system offers none.
+int OpenUnnamed(int folder_fd) {
+#ifdef O_TMPFILE
+  if (!named_temporaries) {
+    int fd =
+        Injected("open O_TMPFILE", EACCES)
+            ? -1
+            : ::openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      // A kernel older than O_TMPFILE sees a directory opened for writing.
+      if (errno == EISDIR || errno == EINVAL) errno = EOPNOTSUPP;
+      return -1;
+    }
+    // Naming it goes through /proc, which a chroot may lack.
+    if (::access(ProcPath(fd).c_str(), F_OK) == 0) return fd;
+    ::close(fd);
+  }
+#else
+  (void)folder_fd;
+#endif
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+// Gives the unnamed file `fd` a temporary name beside `target`; rename then
+// moves it over the target, which linkat cannot replace.
+bool LinkUnnamed(int fd, const std::string& target, std::string* name) {
+#ifdef O_TMPFILE
+  const std::string source = ProcPath(fd);
+  return CreateUnderNewName(target, name, [&source](const char* new_name) {
+    return !Injected("linkat", EIO) &&
+           ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, new_name,
+                    AT_SYMLINK_FOLLOW) == 0;
+  });
+#else
+  (void)fd, (void)target, (void)name;
+  errno = EOPNOTSUPP;
+  return false;
+#endif
+}
+
 }  // namespace
 
 void InjectFileFault(int n) {
   fault_countdown = n > 0 ? n : 0;
+  fault_signal = 0;
   fault_hit = nullptr;
+}
+
+void InjectInterruption(int n, int signal) {
+  InjectFileFault(n);
+  fault_signal = signal;
 }
 
 std::string_view InjectedFileFault() {
   return fault_hit != nullptr ? fault_hit : "";
 }
+
+void UseNamedTemporaries(bool named) { named_temporaries = named; }
 
 TextFileReader::TextFileReader(std::string path) : path_(std::move(path)) {
   fd_ = Injected("open", EACCES) ? -1
@@ -113,15 +218,25 @@ ReplacementFile::ReplacementFile(std::string path)
       std::free(resolved);
     }
   }
-  // mkstemp picks an unpredictable name and creates it exclusively, so no
-  // other file can be clobbered or hijacked through the temporary.
-  std::vector<char> name(target_.begin(), target_.end());
-  for (char c : std::string_view(".XXXXXX")) name.push_back(c);
-  name.push_back('\0');
-  fd_ = Injected("mkostemp", EACCES) ? -1 : ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0) throw FileError("create", path_, errno);
-  temp_path_ = name.data();
-  if (Injected("fchmod", EPERM) || ::fchmod(fd_, NewFileMode()) != 0) {
+  // Opened first: the folder is synced after the rename, and should that be
+  // impossible, better know it before anything has changed.
+  folder_fd_ = Injected("open folder", EACCES)
+                   ? -1
+                   : ::open(FolderOf(target_).c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd_ >= 0) {
+    fd_ = OpenUnnamed(folder_fd_);
+    if (fd_ < 0 && errno == EOPNOTSUPP) {
+      CreateUnderNewName(target_, &temp_path_, [this](const char* name) {
+        // 0666 less the umask, as if the map were written in place.
+        fd_ = Injected("open O_EXCL", EACCES)
+                  ? -1
+                  : ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return fd_ >= 0;
+      });
+    }
+  }
+  if (fd_ < 0) {
     int error = errno;
     Discard();
     throw FileError("create", path_, error);
@@ -131,13 +246,15 @@ ReplacementFile::ReplacementFile(std::string path)
 ReplacementFile::~ReplacementFile() { Discard(); }
 
 void ReplacementFile::Discard() {
-  if (fd_ >= 0) CloseRetainingErrno(std::exchange(fd_, -1));
+  int saved = errno;
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (folder_fd_ >= 0) ::close(std::exchange(folder_fd_, -1));
   if (!temp_path_.empty()) {
-    int saved = errno;
     ::unlink(temp_path_.c_str());
-    errno = saved;
+    ForgetOnInterrupt();
     temp_path_.clear();
   }
+  errno = saved;
 }
 
 void ReplacementFile::WriteLine(std::string_view text) {
@@ -172,6 +289,9 @@ void ReplacementFile::Commit() {
     if ((Injected("fsync", EIO) || ::fsync(fd_) != 0) && errno != EINVAL) {
       throw FileError("write", path_, errno);
     }
+    if (temp_path_.empty() && !LinkUnnamed(fd_, target_, &temp_path_)) {
+      throw FileError("replace", path_, errno);
+    }
     if (CheckedClose(std::exchange(fd_, -1)) != 0) {
       throw FileError("write", path_, errno);
     }
@@ -179,7 +299,15 @@ void ReplacementFile::Commit() {
         ::rename(temp_path_.c_str(), target_.c_str()) != 0) {
       throw FileError("replace", path_, errno);
     }
+    ForgetOnInterrupt();
     temp_path_.clear();
+    // The rename is recorded in the folder, which a power loss can undo
+    // until the folder itself is synced. EINVAL: the file system cannot.
+    if ((Injected("fsync folder", EIO) || ::fsync(folder_fd_) != 0) &&
+        errno != EINVAL) {
+      throw FileError("sync the folder after replacing", path_, errno);
+    }
+    ::close(std::exchange(folder_fd_, -1));
   } catch (...) {
     Discard();
     throw;

@@ -1,6 +1,7 @@
 #include "runtime/text_file.h"
 
 #include <filesystem>
+#include <regex>
 
 #include "runtime/file_error.h"
 #include "tests/system_errors.h"
@@ -46,20 +47,32 @@ TEST_F(TextFileTest, ReaderReadsLinesAndNamesFileInErrors) {
 }
 
 TEST_F(TextFileTest, ReplacementTakesEffectOnlyOnCommit) {
-  WriteFile(Path("m.map"), "old map that is longer than the new one");
-  {
-    ReplacementFile file(Path("m.map"));
-    file.WriteLine("abandoned");
-  }
-  EXPECT_EQ(ReadFile(Path("m.map")), "old map that is longer than the new one");
-  EXPECT_EQ(Listing(), "m.map ");
+  ForEachTemporaryKind([this](bool named) {
+    WriteFile(Path("m.map"), "old map that is longer than the new one");
+    {
+      ReplacementFile file(Path("m.map"));
+      file.WriteLine("abandoned");
+      // Only a temporary without a name (Linux) is not in the folder.
+#ifdef _WIN32
+      const bool listed = true;
+#else
+      const bool listed = named;
+#endif
+      const std::regex while_writing(listed ? "m\\.map m\\.map\\.\\w+ "
+                                            : "m\\.map ");
+      EXPECT_TRUE(std::regex_match(Listing(), while_writing)) << Listing();
+    }
+    EXPECT_EQ(ReadFile(Path("m.map")),
+              "old map that is longer than the new one");
+    EXPECT_EQ(Listing(), "m.map ");
 
-  ReplacementFile file(Path("m.map"));
-  file.WriteLine("new");
-  file.WriteLine("");
-  file.Commit();
-  EXPECT_EQ(ReadFile(Path("m.map")), "new\r\n\r\n");
-  EXPECT_EQ(Listing(), "m.map ");
+    ReplacementFile file(Path("m.map"));
+    file.WriteLine("new");
+    file.WriteLine("");
+    file.Commit();
+    EXPECT_EQ(ReadFile(Path("m.map")), "new\r\n\r\n");
+    EXPECT_EQ(Listing(), "m.map ");
+  });
 }
 
 TEST_F(TextFileTest, ReplacementRefusesDirectory) {

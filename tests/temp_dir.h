@@ -10,7 +10,14 @@
 #include <string_view>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
+
+#include "runtime/file_fault.h"
 
 namespace quorvane {
 
@@ -31,6 +38,7 @@ class TempDirTest : public ::testing::Test {
     ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
+    UseNamedTemporaries(false);
     // A test may have made a directory read-only; without write permission
     // its entries could not be removed.
     namespace fs = std::filesystem;
@@ -65,6 +73,42 @@ class TempDirTest : public ::testing::Test {
   static std::string ReadFile(const std::string& path) {
     std::ifstream in(FsPath(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  /// Whether the system itself removes a replacement's temporary here when
+  /// the program dies, however it dies: Windows deletes it on closing; Linux
+  /// makes it without a name (O_TMPFILE) where the file system can.
+  bool SystemRemovesTemporaries() const {
+#if defined(_WIN32)
+    return true;
+#elif defined(O_TMPFILE)
+    int fd = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
+#else
+    return false;
+#endif
+  }
+
+  /// Runs `body(named)` once for each kind of temporary a replacement file can
+  /// use here: one the system removes (see above), where it can, and a named
+  /// one; each time in an emptied directory.
+  template <typename Body>
+  void ForEachTemporaryKind(Body body) {
+    for (bool named : {false, true}) {
+      if (!named && !SystemRemovesTemporaries()) {
+        RecordProperty("system_removed_temporaries", "not offered here");
+        continue;
+      }
+      SCOPED_TRACE(named ? "named temporary" : "temporary the system removes");
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        std::filesystem::remove_all(entry.path(), ignored);
+      }
+      UseNamedTemporaries(named);
+      body(named);
+      UseNamedTemporaries(false);
+    }
   }
 
   /// Paths of the entries in the directory and below, relative and sorted,

@@ -1,0 +1,23 @@
+#ifndef QUORVANE_RUNTIME_INTERRUPT_CLEANUP_H_
+#define QUORVANE_RUNTIME_INTERRUPT_CLEANUP_H_
+
+#include <string_view>
+
+namespace quorvane {
+
+/// Removes the file at `path` if the program is interrupted (SIGINT, SIGTERM,
+/// SIGHUP; on Windows Ctrl+C, Ctrl+Break, closing its console) before
+/// ForgetOnInterrupt(), and then lets the interruption end the program as it
+/// would have. Call it before creating the file, so that no instant is left
+/// uncovered. Holds one path at a time; returns false, holding none, if `path`
+/// is longer than the system accepts. A signal that is ignored or handled
+/// elsewhere when the first path is given keeps doing that.
+bool RemoveOnInterrupt(std::string_view path);
+
+/// Stops removing the path given to RemoveOnInterrupt(): the file is gone, or
+/// in place under its final name.
+void ForgetOnInterrupt();
+
+}  // namespace quorvane
+
+#endif  // QUORVANE_RUNTIME_INTERRUPT_CLEANUP_H_

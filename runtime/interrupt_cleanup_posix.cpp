@@ -1,0 +1,69 @@
+#include <errno.h>
+#include <limits.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "runtime/interrupt_cleanup.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kSignals[] = {SIGHUP, SIGINT, SIGTERM};
+
+// Written only while `armed` is false, so a handler never sees it change. A
+// handler may run on any thread, and may allocate nothing.
+char path_to_remove[PATH_MAX];
+std::atomic<bool> armed{false};
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "a signal handler may only touch lock-free atomics");
+
+void RemoveAndReraise(int signal) {
+  int saved = errno;
+  if (armed.load()) ::unlink(path_to_remove);
+  errno = saved;
+  // SA_RESETHAND has restored the default action, and the signal stays
+  // blocked until this handler returns: then it ends the program, so the
+  // parent sees which signal did it.
+  ::raise(signal);
+}
+
+// Installed once, and left: with no path held the handler acts as the
+// default action would.
+void InstallHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  struct sigaction action = {};
+  action.sa_handler = RemoveAndReraise;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
+  for (int signal : kSignals) {
+    // Started under nohup, a hangup must still not end the run.
+    struct sigaction current;
+    if (::sigaction(signal, nullptr, &current) == 0 &&
+        (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
+      ::sigaction(signal, &action, nullptr);
+    }
+  }
+}
+
+}  // namespace
+
+bool RemoveOnInterrupt(std::string_view path) {
+  ForgetOnInterrupt();
+  if (path.size() >= sizeof path_to_remove) return false;
+  InstallHandlers();
+  std::memcpy(path_to_remove, path.data(), path.size());
+  path_to_remove[path.size()] = '\0';
+  armed.store(true);
+  return true;
+}
+
+void ForgetOnInterrupt() { armed.store(false); }
+
+}  // namespace quorvane
