@@ -1,10 +1,17 @@
 #include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "conversion/conversion_run.h"
 #include "runtime/file_error.h"
+#include "runtime/file_fault.h"
+#include "runtime/wide_text_win32.h"
 #include "tests/conversion_run_test.h"
 
 namespace quorvane {
@@ -74,6 +81,168 @@ TEST_F(ConversionRunTest, PathThatIsNotUtf8IsRefused) {
   EXPECT_EQ(RunCli(base), 1);
   EXPECT_EQ(err_, "quorvane-cli: cannot open '" + base + ".lst': " +
                       SystemErrorText(ERROR_NO_UNICODE_TRANSLATION) + "\n");
+}
+
+// The part of a test that runs in a child process: this test program started
+// again by Child, with only this test selected. It converts a base path as
+// quorvane-cli does, on its own stdout.
+TEST(ChildProcess, DISABLED_Convert) {
+  const wchar_t* spec = ::_wgetenv(L"QUORVANE_TEST_CHILD");
+  if (spec == nullptr) GTEST_SKIP() << "started by other tests only";
+  // "<n>|<named>|<base>": Ctrl+C at file operation n (0: never); a named
+  // temporary (1) or not (0).
+  const std::string text = Utf8Text(spec);
+  const std::size_t first = text.find('|');
+  const std::size_t second = text.find('|', first + 1);
+  const int interrupt_at = std::stoi(text.substr(0, first));
+  UseNamedTemporaries(text.substr(first + 1, second - first - 1) == "1");
+  if (interrupt_at > 0) InjectInterruption(interrupt_at, CTRL_C_EVENT);
+  const int status = ConsoleMain("quorvane-cli", text.substr(second + 1),
+                                 std::cout, std::cerr);
+  std::cout << "finished\n" << std::flush;
+  // Not through gtest's report: the parent reads the status.
+  ::ExitProcess(static_cast<UINT>(status));
+}
+
+// A child process running ChildProcess.DISABLED_Convert, in a console of its
+// own (which a Ctrl+C event needs), with stdout and stderr on a pipe.
+class Child {
+ public:
+  Child(const std::string& base, bool named, int interrupt_at) {
+    const std::string spec =
+        std::to_string(interrupt_at) + "|" + (named ? "1" : "0") + "|" + base;
+    ::SetEnvironmentVariableW(L"QUORVANE_TEST_CHILD", WideText(spec)->c_str());
+    wchar_t self[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = std::wstring(L"\"") + self +
+                           L"\" --gtest_filter=ChildProcess.DISABLED_Convert"
+                           L" --gtest_also_run_disabled_tests";
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE write_end = nullptr;
+    ::CreatePipe(&output_, &write_end, &inherited, 0);
+    ::SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write_end;
+    startup.hStdError = write_end;
+    PROCESS_INFORMATION info = {};
+    if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                         CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) {
+      process_ = info.hProcess;
+      ::CloseHandle(info.hThread);
+    }
+    ::CloseHandle(write_end);
+    ::SetEnvironmentVariableW(L"QUORVANE_TEST_CHILD", nullptr);
+  }
+  ~Child() {
+    if (process_ != nullptr) {
+      ::TerminateProcess(process_, 1);
+      ::CloseHandle(process_);
+    }
+    ::CloseHandle(output_);
+  }
+
+  bool started() const { return process_ != nullptr; }
+
+  /// Reads what the child prints until `text` appears, or to the end of its
+  /// output when `text` is empty; returns all it printed so far.
+  std::string ReadUntil(std::string_view text) {
+    char buffer[4096];
+    DWORD n = 0;
+    while ((text.empty() || shown_.find(text) == std::string::npos) &&
+           ::ReadFile(output_, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+      shown_.append(buffer, n);
+    }
+    return shown_;
+  }
+
+  void Kill() { ::TerminateProcess(process_, 1); }
+
+  /// Waits for the child to end; returns its exit code.
+  DWORD Wait() {
+    ReadUntil("");
+    ::WaitForSingleObject(process_, INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process_, &code);
+    return code;
+  }
+
+ private:
+  HANDLE process_ = nullptr;
+  HANDLE output_ = nullptr;
+  std::string shown_;
+};
+
+TEST_F(ConversionRunTest, CtrlCAtEachFileOperationLeavesOneMap) {
+  // The fault hook generates the event just before a file operation, as if
+  // Ctrl+C were pressed at that instant: before the first of each run of like
+  // operations (the writes, say), and after the last. Ctrl+Break and closing
+  // the console are handled alike, but Wine delivers neither to a test.
+  ForEachTemporaryKind([&](bool named) {
+    WriteFile(Path("main.lst"), kListing);
+    WriteFile(Path("main.map"), "earlier map");
+    // Found in process, failing each operation in turn: a child process
+    // under Wine takes half a second.
+    std::vector<int> points;
+    std::string previous;
+    for (int n = 1;; ++n) {
+      InjectFileFault(n);
+      RunCli(Path("main"));
+      const std::string call(InjectedFileFault());
+      InjectFileFault(0);
+      if (call != previous) points.push_back(n);
+      if (call.empty()) break;
+      previous = call;
+    }
+    for (int n : points) {
+      SCOPED_TRACE("operation " + std::to_string(n));
+      WriteFile(Path("main.map"), "earlier map");
+      Child child(Path("main"), named, n);
+      ASSERT_TRUE(child.started());
+      const DWORD code = child.Wait();
+      const std::string shown = child.ReadUntil("");
+      const std::string map = ReadFile(Path("main.map"));
+      EXPECT_EQ(Listing(), "main.lst main.map ");
+      if (n == points.back()) {
+        EXPECT_EQ(code, 0u) << shown;
+        EXPECT_EQ(map, kMap);
+        continue;
+      }
+      EXPECT_EQ(shown.find("finished"), std::string::npos) << shown;
+      // Until the map is created the system's own handler ends the child,
+      // which Wine does with status 0.
+      if (shown.find(" Output: ") != std::string::npos) {
+        EXPECT_EQ(code, static_cast<DWORD>(STATUS_CONTROL_C_EXIT)) << shown;
+      }
+      // The rename is the last file operation.
+      EXPECT_EQ(map, "earlier map");
+    }
+  });
+}
+
+TEST_F(ConversionRunTest, KilledWhileWritingLeavesOneMap) {
+  // Large enough that the map is still being written when the child is
+  // killed.
+  std::string listing = ".dseg\n";
+  std::string map = ".DSEG\r\n";
+  for (int i = 0; i < 100000; ++i) {
+    const std::string line = "label" + std::to_string(i) + ": .byte 1";
+    listing += line + "\n";
+    map += line + "\r\n";
+  }
+  map += "\r\n.ESEG\r\n\r\n";
+  WriteFile(Path("main.lst"), listing);
+  WriteFile(Path("main.map"), "earlier map");
+  Child child(Path("main"), false, 0);
+  ASSERT_TRUE(child.started());
+  EXPECT_NE(child.ReadUntil(" Output: ").find(" Output: "), std::string::npos);
+  child.Kill();
+  child.Wait();
+  const std::string map_now = ReadFile(Path("main.map"));
+  EXPECT_TRUE(map_now == "earlier map" || map_now == map)
+      << map_now.size() << " bytes";
+  EXPECT_EQ(Listing(), "main.lst main.map ");
 }
 
 }  // namespace

@@ -11,8 +11,13 @@ namespace quorvane {
 /// would have. Call it before creating the file, so that no instant is left
 /// uncovered. Holds one path at a time; returns false, holding none, if `path`
 /// is longer than the system accepts. A signal that is ignored or handled
-/// elsewhere when the first path is given keeps doing that.
+/// elsewhere when the first path is given keeps doing that, as does a Ctrl+C
+/// that Windows was told to ignore.
+#ifdef _WIN32
+bool RemoveOnInterrupt(std::wstring_view path);  // UTF-16, as Windows takes it
+#else
 bool RemoveOnInterrupt(std::string_view path);
+#endif
 
 /// Stops removing the path given to RemoveOnInterrupt(): the file is gone, or
 /// in place under its final name.

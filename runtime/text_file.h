@@ -41,12 +41,13 @@ class TextFileReader : public LineReader {
 /// Writes a file that replaces `path` only when it is complete: the text goes
 /// to a new temporary file beside `path`, which Commit() renames over it. Until
 /// then, and whenever something fails, a file already at `path` stays as it was
-/// and no other file is left behind: where the system offers that (Linux
-/// O_TMPFILE), the temporary has no name until Commit(), so it vanishes with
-/// the program however it ends; elsewhere it is removed if the program is
-/// interrupted (see RemoveOnInterrupt). On POSIX a symbolic link at `path`
-/// stays too: the file it points to is replaced. On Windows a file at `path`
-/// that another program holds open without sharing makes Commit() fail.
+/// and no other file is left behind. Where it can, the system itself removes
+/// the temporary if the program ends before Commit(), however it ends: on
+/// Linux it has no name until then (O_TMPFILE), on Windows it is marked for
+/// deletion until then. Otherwise it is removed if the program is interrupted
+/// (see RemoveOnInterrupt). On POSIX a symbolic link at `path` stays too: the
+/// file it points to is replaced. On Windows a file at `path` that another
+/// program holds open without sharing makes Commit() fail.
 class ReplacementFile : public TextSink {
  public:
   /// Creates the temporary file. Throws FileError if `path` names a directory,
@@ -58,8 +59,9 @@ class ReplacementFile : public TextSink {
   /// Writes `text` and CR LF. Throws FileError on failure.
   void WriteLine(std::string_view text) override;
 
-  /// Flushes the data to disk, renames the temporary to `path` and then syncs
-  /// the folder, so that the replacement survives a power loss. Throws
+  /// Flushes the data to disk, renames the temporary to `path` and makes the
+  /// rename durable (syncing the folder on POSIX, renaming with write-through
+  /// on Windows), so that the replacement survives a power loss. Throws
   /// FileError on failure; the temporary is then removed. If only the folder
   /// sync fails, the new file is already in place ("cannot sync the folder
   /// after replacing ...").
@@ -70,9 +72,10 @@ class ReplacementFile : public TextSink {
 
   std::string path_;
 #ifdef _WIN32
-  std::wstring target_;     // path_ in UTF-16, as the system takes it
-  std::wstring temp_path_;  // empty once renamed or removed
-  void* handle_ = nullptr;  // the temporary's HANDLE; null once closed
+  std::wstring target_;           // path_ in UTF-16, as the system takes it
+  std::wstring temp_path_;        // empty once renamed or removed
+  void* handle_ = nullptr;        // the temporary's HANDLE; null once closed
+  bool delete_on_close_ = false;  // the system deletes it when handle_ closes
 #else
   std::string target_;     // path_, or the file a symbolic link there points to
   std::string temp_path_;  // the temporary's name while it has one

@@ -9,6 +9,7 @@
 
 #include "runtime/file_error.h"
 #include "runtime/file_fault.h"
+#include "runtime/interrupt_cleanup.h"
 #include "runtime/text_file.h"
 #include "runtime/wide_text_win32.h"
 
@@ -16,10 +17,14 @@ namespace quorvane {
 
 namespace {
 
-// The injected fault: operations still to go before it, 0 when off; then the
+// The injected fault: operations still to go before it, 0 when off; whether
+// it generates the console event `fault_event` instead of failing; then the
 // call it hit.
 int fault_countdown = 0;
+bool fault_interrupts = false;
+DWORD fault_event = CTRL_C_EVENT;
 const char* fault_hit = nullptr;
+bool named_temporaries = false;
 
 // Whether the injected fault makes `call` fail now, with `error` as the
 // thread's last error. When the hook is off this is one predictable branch
@@ -27,8 +32,23 @@ const char* fault_hit = nullptr;
 bool Injected(const char* call, DWORD error) {
   if (fault_countdown == 0 || --fault_countdown != 0) return false;
   fault_hit = call;
+  if (fault_interrupts) {
+    // The handlers run on a thread of their own; the event is meant to end
+    // the process before this call goes ahead.
+    if (::GenerateConsoleCtrlEvent(fault_event, 0)) ::Sleep(10000);
+    return false;
+  }
   ::SetLastError(error);
   return true;
+}
+
+// Whether the system now deletes the file when its last handle closes, as
+// it does when the process is killed, too.
+bool SetDeleteOnClose(HANDLE handle, bool delete_on_close) {
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = delete_on_close;
+  return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
 }
 
 int LastError() { return static_cast<int>(::GetLastError()); }
@@ -82,8 +102,17 @@ constexpr DWORD kIsDirectory = ERROR_ACCESS_DENIED;
 
 void InjectFileFault(int n) {
   fault_countdown = n > 0 ? n : 0;
+  fault_interrupts = false;
   fault_hit = nullptr;
 }
+
+void InjectInterruption(int n, int signal) {
+  InjectFileFault(n);
+  fault_interrupts = true;
+  fault_event = static_cast<DWORD>(signal);
+}
+
+void UseNamedTemporaries(bool named) { named_temporaries = named; }
 
 std::string_view InjectedFileFault() {
   return fault_hit != nullptr ? fault_hit : "";
@@ -148,17 +177,27 @@ ReplacementFile::ReplacementFile(std::string path) : path_(std::move(path)) {
   // taken by chance is simply drawn again.
   for (int attempt = 0;; ++attempt) {
     std::wstring temp_path = TemporaryName(target_);
+    // Held before the file exists, so that no instant is left uncovered.
+    if (!RemoveOnInterrupt(temp_path)) {
+      throw FileError("create", path_, ERROR_FILENAME_EXCED_RANGE);
+    }
+    // Shared for deletion, so that the interruption handler can remove it.
     HANDLE handle =
         Injected("CreateFileW", ERROR_ACCESS_DENIED)
             ? INVALID_HANDLE_VALUE
-            : ::CreateFileW(temp_path.c_str(), GENERIC_WRITE, 0, nullptr,
-                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            : ::CreateFileW(temp_path.c_str(), GENERIC_WRITE | DELETE,
+                            FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       handle_ = handle;
       temp_path_ = std::move(temp_path);
+      // Where the file system refuses, the interruption handler still
+      // removes it on Ctrl+C, Ctrl+Break or a closed console.
+      delete_on_close_ = !named_temporaries && SetDeleteOnClose(handle_, true);
       return;
     }
     DWORD error = ::GetLastError();
+    ForgetOnInterrupt();
     if (error != ERROR_FILE_EXISTS || attempt == 100) {
       throw FileError("create", path_, static_cast<int>(error));
     }
@@ -172,6 +211,7 @@ void ReplacementFile::Discard() {
   if (handle_ != nullptr) ::CloseHandle(std::exchange(handle_, nullptr));
   if (!temp_path_.empty()) {
     ::DeleteFileW(temp_path_.c_str());
+    ForgetOnInterrupt();
     temp_path_.clear();
   }
   ::SetLastError(saved);
@@ -200,16 +240,25 @@ void ReplacementFile::Commit() {
         !::FlushFileBuffers(handle_)) {
       throw FileError("write", path_, LastError());
     }
+    // The file has to outlive its handle from here on; should the process
+    // be killed before the rename, it is left under its temporary name.
+    if (delete_on_close_ &&
+        (Injected("SetFileInformationByHandle", ERROR_ACCESS_DENIED) ||
+         !SetDeleteOnClose(handle_, false))) {
+      throw FileError("replace", path_, LastError());
+    }
     if (!CheckedClose(std::exchange(handle_, nullptr))) {
       throw FileError("write", path_, LastError());
     }
     // Fails, leaving the old map alone, while another program holds it open
-    // without sharing it for deletion.
+    // without sharing it for deletion. Write-through: it returns once the
+    // rename is on disk, so that the replacement survives a power loss.
     if (Injected("MoveFileExW", ERROR_SHARING_VIOLATION) ||
         !::MoveFileExW(temp_path_.c_str(), target_.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       throw FileError("replace", path_, LastError());
     }
+    ForgetOnInterrupt();
     temp_path_.clear();
   } catch (...) {
     Discard();
