@@ -7,14 +7,10 @@
 #
 # Arguments: QUORVANE LISTING EXPECTED_MAP WORK_DIR
 set -euo pipefail
+source "$(dirname "$0")/test_lib.sh"
 
 quorvane=$1 listing=$2 expected_map=$3 work=$4
 note="quorvane: no display answered; running on the console"
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # A display number with no socket, no lock and no abstract socket: a stale
 # DISPLAY as left behind by a closed ssh or VNC session.

@@ -9,16 +9,12 @@
 # Arguments: QUORVANE_EXE X_WINDOW_SOURCE LISTING EXPECTED_MAP WORK_DIR
 # Wine keeps its state in WORK_DIR.prefix, made on the first run.
 set -euo pipefail
+source "$(dirname "$0")/test_lib.sh"
 
 quorvane=$1 x_window_source=$2 listing=$3 expected_map=$4 work=$5
 title="Quorvane converter"
 x_window="$work/x_window"
 xvfb_pid="" app_pid=""
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
@@ -30,16 +26,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Polls a condition ten times a second for at most $1 seconds.
-wait_until() {
-  local limit=$(($1 * 10))
-  shift
-  for ((i = 0; i < limit; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 alive() { kill -0 "$app_pid" 2>/dev/null; }
 dead() { ! alive; }
 # A shown window of the program's without a title, wider than a few
@@ -68,19 +54,11 @@ mkdir -p "$work"
 c++ -O1 -o "$x_window" "$x_window_source" -lX11 ||
   fail "cannot build the X helper (Debian packages g++, libx11-dev)"
 
-Xvfb -displayfd 3 -screen 0 800x700x24 -nolisten tcp -noreset \
-  3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_until 20 test -s "$work/display" ||
-  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
+start_xvfb "$work"
 export WINEPREFIX="$work.prefix" WINEDEBUG=-all
 # No offer to install Mono or Gecko, which would wait for a click.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-# Started on its own first: Wine's background services inherit the output of
-# whichever program starts them, and would hold the program's output files.
-timeout 120 wineboot -i >"$work/wineboot.log" 2>&1 ||
-  fail "Wine did not start: $(cat "$work/wineboot.log")"
+start_wine "$work/wineboot.log"
 
 # A missing listing: the window shows "Error" and waits for the user.
 missing=$(windows_path "$work/missing")

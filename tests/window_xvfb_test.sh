@@ -7,15 +7,11 @@
 #
 # Arguments: QUORVANE X_WINDOW LISTING EXPECTED_MAP WORK_DIR
 set -euo pipefail
+source "$(dirname "$0")/test_lib.sh"
 
 quorvane=$1 x_window=$2 listing=$3 expected_map=$4 work=$5
 title="Quorvane converter"
 xvfb_pid="" app_pid=""
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
@@ -25,34 +21,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Polls a condition ten times a second for at most $1 seconds.
-wait_until() {
-  local limit=$(($1 * 10))
-  shift
-  for ((i = 0; i < limit; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 alive() { kill -0 "$app_pid" 2>/dev/null; }
 dead() { ! alive; }
 failure_reported() { grep -Fqx "$1" "$work/err"; }
 
-command -v Xvfb >/dev/null || fail "Xvfb is not installed (Debian package xvfb)"
 rm -rf "$work"
 mkdir -p "$work"
-
-# Xvfb picks a free display number itself and writes it once it accepts
-# connections, so parallel runs and other servers on this machine don't clash.
-# Without -noreset the server resets whenever its last client leaves, and the
-# next run's connection could arrive in the middle of that.
-Xvfb -displayfd 3 -screen 0 800x700x24 -nolisten tcp -noreset \
-  3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_until 20 test -s "$work/display" ||
-  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
+start_xvfb "$work"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"

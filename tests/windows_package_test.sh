@@ -10,14 +10,10 @@
 #
 # Arguments: BUILD_DIR VERSION LISTING EXPECTED_MAP WORK_DIR
 set -euo pipefail
+source "$(dirname "$0")/test_lib.sh"
 
 build=$1 version=$2 listing=$3 expected_map=$4 work=$5
 name=quorvane-$version-win64
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 for tool in cpack makensis unzip wine wineserver; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
@@ -56,24 +52,11 @@ cleanup() {
   return 0
 }
 trap cleanup EXIT
-# The server is kept running for the many short runs below. Wine is started
-# on its own first: its background services inherit the output of whichever
-# program starts them.
+# The server is kept running for the many short runs below.
 mkdir -p "$prefix"
 wineserver -p || fail "cannot start wineserver"
-timeout 120 wineboot -i >"$work/wineboot.log" 2>&1 ||
-  fail "Wine did not start: $(cat "$work/wineboot.log")"
+start_wine "$work/wineboot.log"
 
-# Polls a condition ten times a second for at most $1 seconds.
-wait_until() {
-  local limit=$(($1 * 10))
-  shift
-  for ((i = 0; i < limit; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 has_key() { timeout 30 wine reg query "$1" >/dev/null 2>&1; }
 # The data of value $2 of key $1 (the default value if $2 is empty); fails
 # when there is no such value.
