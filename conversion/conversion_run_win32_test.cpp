@@ -87,11 +87,11 @@ TEST_F(ConversionRunTest, PathThatIsNotUtf8IsRefused) {
 // again by Child, with only this test selected. It converts a base path as
 // quorvane-cli does, on its own stdout.
 TEST(ChildProcess, DISABLED_Convert) {
-  const wchar_t* spec = ::_wgetenv(L"QUORVANE_TEST_CHILD");
-  if (spec == nullptr) GTEST_SKIP() << "started by other tests only";
+  const wchar_t* child_args = ::_wgetenv(L"QUORVANE_TEST_CHILD");
+  if (child_args == nullptr) GTEST_SKIP() << "started by other tests only";
   // "<n>|<named>|<base>": Ctrl+C at file operation n (0: never); a named
   // temporary (1) or not (0).
-  const std::string text = Utf8Text(spec);
+  const std::string text = Utf8Text(child_args);
   const std::size_t first = text.find('|');
   const std::size_t second = text.find('|', first + 1);
   const int interrupt_at = std::stoi(text.substr(0, first));
@@ -109,9 +109,9 @@ TEST(ChildProcess, DISABLED_Convert) {
 class Child {
  public:
   Child(const std::string& base, bool named, int interrupt_at) {
-    const std::string spec =
+    const std::string child_args =
         std::to_string(interrupt_at) + "|" + (named ? "1" : "0") + "|" + base;
-    ::SetEnvironmentVariableW(L"QUORVANE_TEST_CHILD", WideText(spec)->c_str());
+    ::SetEnvironmentVariableW(L"QUORVANE_TEST_CHILD", WideText(child_args)->c_str());
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring command = std::wstring(L"\"") + self +
