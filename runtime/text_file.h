@@ -45,8 +45,9 @@ class TextFileReader : public LineReader {
 /// the temporary if the program ends before Commit(), however it ends: on
 /// Linux it has no name until then (O_TMPFILE), on Windows it is marked for
 /// deletion until then. Otherwise it is removed if the program is interrupted
-/// (see RemoveOnInterrupt). On POSIX a symbolic link at `path` stays too: the
-/// file it points to is replaced. On Windows a file at `path` that another
+/// (see RemoveOnInterrupt). A symbolic link at `path` stays too: the file it
+/// points to is replaced, and the temporary made beside that file; a link that
+/// points nowhere is itself replaced. On Windows a file at `path` that another
 /// program holds open without sharing makes Commit() fail.
 class ReplacementFile : public TextSink {
  public:
@@ -72,7 +73,8 @@ class ReplacementFile : public TextSink {
 
   std::string path_;
 #ifdef _WIN32
-  std::wstring target_;           // path_ in UTF-16, as the system takes it
+  std::wstring target_;           // path_ in UTF-16, or where a link there
+                                  // points, as the system takes it
   std::wstring temp_path_;        // empty once renamed or removed
   void* handle_ = nullptr;        // the temporary's HANDLE; null once closed
   bool delete_on_close_ = false;  // the system deletes it when handle_ closes

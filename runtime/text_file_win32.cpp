@@ -66,6 +66,49 @@ bool IsDirectory(const std::wstring& path) {
          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// The file that a symbolic link at `path` leads to, as the system names it
+// (with the \\?\ prefix, which the wide functions take); empty if `path` is
+// no symbolic link or leads nowhere. Junctions and other reparse points are
+// left to the system, as a plain file is.
+std::wstring SymbolicLinkTarget(const std::wstring& path) {
+  constexpr DWORD kShareAll =
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  // Backup semantics: a link to a folder opens too, to be refused as one.
+  HANDLE link = ::CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (link == INVALID_HANDLE_VALUE) return {};
+  FILE_ATTRIBUTE_TAG_INFO tag = {};
+  const bool is_link =
+      ::GetFileInformationByHandleEx(link, FileAttributeTagInfo, &tag,
+                                     sizeof tag) &&
+      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+      tag.ReparseTag == IO_REPARSE_TAG_SYMLINK;
+  ::CloseHandle(link);
+  if (!is_link) return {};
+  // Opened through the link, and through any link it leads to.
+  HANDLE target =
+      ::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return {};
+  std::wstring name;
+  // A volume without a drive letter is named by its GUID.
+  for (DWORD volume : {VOLUME_NAME_DOS, VOLUME_NAME_GUID}) {
+    name.resize(MAX_PATH);
+    DWORD n = 0;
+    // Too small a buffer: n is the size needed, with the terminating null.
+    while ((n = ::GetFinalPathNameByHandleW(
+                target, name.data(), static_cast<DWORD>(name.size()),
+                FILE_NAME_NORMALIZED | volume)) > name.size()) {
+      name.resize(n);
+    }
+    name.resize(n);
+    if (n != 0) break;
+  }
+  ::CloseHandle(target);
+  return name;
+}
+
 // Closes `handle`, which is released whatever the result; returns whether the
 // system reported success.
 bool CheckedClose(HANDLE handle) {
@@ -170,6 +213,12 @@ std::size_t TextFileReader::Fill(char* buffer, std::size_t size) {
 
 ReplacementFile::ReplacementFile(std::string path) : path_(std::move(path)) {
   target_ = SystemPath("create", path_);
+  // Renaming over a symbolic link would replace the link by a plain file, so
+  // the file it leads to is what gets replaced; the link itself stays. One
+  // that leads nowhere is replaced itself, as on POSIX.
+  if (std::wstring linked = SymbolicLinkTarget(target_); !linked.empty()) {
+    target_ = std::move(linked);
+  }
   // Found now rather than when the finished map cannot be renamed over it.
   if (IsDirectory(target_)) throw FileError("create", path_, kIsDirectory);
   // CREATE_NEW fails rather than open a file that is already there, so no
