@@ -24,8 +24,11 @@ WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64 g++-mingw-w64-i686 \
                     xvfb g++ libx11-dev xdotool x11-utils nsis unzip
 WIN64_DIR ?= build-win64
 WIN32_DIR ?= build-win32
-# Wine keeps its state in a prefix of its own inside the build folder.
-WINE_ENV = WINEPREFIX=$(CURDIR)/$(WIN64_DIR)/wineprefix WINEDEBUG=-all
+# Wine keeps its state in a prefix of its own inside the build folder. It
+# stores a Windows file name in the character set of the locale, so the tests
+# of paths such as C:\Проекты need a UTF-8 one: a bare machine has none set.
+WINE_ENV = WINEPREFIX=$(CURDIR)/$(WIN64_DIR)/wineprefix WINEDEBUG=-all \
+           LC_ALL=C.UTF-8
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
