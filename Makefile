@@ -83,15 +83,21 @@ windows: windows-deps
 # The suite on the 64-bit build under Wine, and the 32-bit program's headers
 # and imports. Wine's first start in a new prefix leaves background services
 # running that would hold on to the output of whichever program started them,
-# so it is started once here on its own.
+# so it is started once here on its own. Its server is kept up for the whole
+# suite: left to itself it ends a few seconds after its last program, and a
+# test starting just then loses its connection to it.
 test-windows: windows
 	cmake -DOBJDUMP=i686-w64-mingw32-objdump -DFORMAT=pei-i386 \
 	  -DPROGRAMS=$(WIN32_DIR)/quorvane-cli.exe -P tests/check_imports.cmake
 	cmake -DOBJDUMP=i686-w64-mingw32-objdump -DFORMAT=pei-i386 \
 	  -DPROGRAMS=$(WIN32_DIR)/quorvane.exe -DSUBSYSTEM=windows \
 	  -P tests/check_imports.cmake
+	mkdir -p $(WIN64_DIR)/wineprefix
+	$(WINE_ENV) wineserver -k 2>/dev/null || true
+	$(WINE_ENV) wineserver -p
 	$(WINE_ENV) wineboot -i >/dev/null 2>&1
-	$(WINE_ENV) ctest --test-dir $(WIN64_DIR) --output-on-failure -j $(JOBS)
+	$(WINE_ENV) ctest --test-dir $(WIN64_DIR) --output-on-failure -j $(JOBS); \
+	  status=$$?; $(WINE_ENV) wineserver -k; exit $$status
 
 # The zip of each Windows build and the installer of the 64-bit one:
 # quorvane-VERSION-win64.zip and .exe in build-win64/, and
