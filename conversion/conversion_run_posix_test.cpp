@@ -182,15 +182,9 @@ class PipeWindow : public RunWindow {
 
 TEST_F(ConversionRunTest, SignalWhileWritingLeavesOneMap) {
   // Large enough that the map is still being written when the signal comes.
-  std::string listing = ".dseg\n";
-  std::string map = ".DSEG\r\n";
-  for (int i = 0; i < 200000; ++i) {
-    const std::string line = "label" + std::to_string(i) + ": .byte 1";
-    listing += line + "\n";
-    map += line + "\r\n";
-  }
-  map += "\r\n.ESEG\r\n\r\n";
-  WriteFile(Path("main.lst"), listing);
+  const LargeListing large(200000);
+  const std::string& map = large.map;
+  WriteFile(Path("main.lst"), large.listing);
   struct Case {
     const char* name;
     int signal;

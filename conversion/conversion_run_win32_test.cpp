@@ -224,15 +224,9 @@ TEST_F(ConversionRunTest, CtrlCAtEachFileOperationLeavesOneMap) {
 TEST_F(ConversionRunTest, KilledWhileWritingLeavesOneMap) {
   // Large enough that the map is still being written when the child is
   // killed.
-  std::string listing = ".dseg\n";
-  std::string map = ".DSEG\r\n";
-  for (int i = 0; i < 100000; ++i) {
-    const std::string line = "label" + std::to_string(i) + ": .byte 1";
-    listing += line + "\n";
-    map += line + "\r\n";
-  }
-  map += "\r\n.ESEG\r\n\r\n";
-  WriteFile(Path("main.lst"), listing);
+  const LargeListing large(100000);
+  const std::string& map = large.map;
+  WriteFile(Path("main.lst"), large.listing);
   WriteFile(Path("main.map"), "earlier map");
   Child child(Path("main"), false, 0);
   ASSERT_TRUE(child.started());

@@ -27,6 +27,22 @@ inline constexpr char kMap[] =
     "000000 0a     limit: .db 10\r\n"
     "\r\n";
 
+/// A listing of `lines` data-segment label lines, large enough that writing
+/// its map takes a while, and that map.
+struct LargeListing {
+  std::string listing = ".dseg\n";
+  std::string map = ".DSEG\r\n";
+
+  explicit LargeListing(int lines) {
+    for (int i = 0; i < lines; ++i) {
+      const std::string line = "label" + std::to_string(i) + ": .byte 1";
+      listing += line + "\n";
+      map += line + "\r\n";
+    }
+    map += "\r\n.ESEG\r\n\r\n";
+  }
+};
+
 /// Runs the console program in process in a fresh directory.
 class ConversionRunTest : public TempDirTest {
  protected:
