@@ -8,6 +8,7 @@
 
 #include "runtime/console_stream.h"
 #include "runtime/utf8_tail.h"
+#include "runtime/wide_text_win32.h"
 
 namespace quorvane {
 
@@ -73,12 +74,8 @@ class StandardHandleBuffer : public std::streambuf {
   static bool WriteConsole(HANDLE handle, const char* data, std::size_t size) {
     if (size == 0) return true;
     // Invalid bytes show as U+FFFD rather than stopping the output.
-    int wide_size = ::MultiByteToWideChar(CP_UTF8, 0, data,
-                                          static_cast<int>(size), nullptr, 0);
-    if (wide_size <= 0) return false;
-    std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(size), wide.data(),
-                          wide_size);
+    const std::wstring wide = DisplayText(std::string_view(data, size));
+    if (wide.empty()) return false;
     const wchar_t* next = wide.data();
     std::size_t left = wide.size();
     while (left > 0) {

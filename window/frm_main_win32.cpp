@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "runtime/wide_text_win32.h"
 #include "window/twips.h"
 
 namespace quorvane {
@@ -22,16 +23,6 @@ constexpr UINT kStartRun = WM_APP + 1;
 constexpr WORD kIconId = 1;
 // The longest a tooltip stays up, in milliseconds.
 constexpr int kLongestTip = 32767;
-
-std::wstring Widen(std::string_view text) {
-  if (text.empty()) return {};
-  int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(),
-                                   static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                        wide.data(), size);
-  return wide;
-}
 
 // Per-monitor scaling came with Windows 10 (1607); earlier systems have one
 // DPI for the whole session, so these are looked up rather than imported.
@@ -146,7 +137,7 @@ void FrmMain::ClearText() {
 }
 
 void FrmMain::PrintLine(std::string_view line) {
-  lines_.push_back(Widen(line));
+  lines_.push_back(DisplayText(line));
   Redraw();
 }
 
@@ -264,7 +255,7 @@ void FrmMain::UseDpi(UINT dpi) {
 // A GUI program has no console to name what failed; the tooltip does, also
 // while the window is not the active one.
 void FrmMain::ShowFailureTip() {
-  tip_text_ = Widen(run_.error());
+  tip_text_ = DisplayText(run_.error());
   // Owned by the window, so it goes when the window goes.
   HWND tooltip = ::CreateWindowExW(
       WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
