@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   QObject::connect(
       &window, &quorvane::FrmMain::RunEnded, [&window](bool succeeded) {
         if (!succeeded) {
-          quorvane::ReportFailure(kProgram, window.error(), std::cerr);
+          quorvane::ReportFailure(kProgram, window.run().error(), std::cerr);
         }
       });
   window.show();

@@ -1,11 +1,10 @@
 #ifndef QUORVANE_WINDOW_FRM_MAIN_H_
 #define QUORVANE_WINDOW_FRM_MAIN_H_
 
+#include <QWidget>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <QWidget>
 
 #include "conversion/conversion_run.h"
 #include "window/window_run.h"
@@ -38,13 +37,8 @@ class FrmMain : public QWidget, public RunWindow {
   void PumpEvents() override;
   void Unload() override;
 
-  /// The run's outcome: state, exit status, the failure's reason.
+  /// The run: its state and fields, exit status, the failure's reason.
   const WindowRun& run() const { return run_; }
-  RunState run_state() const { return run_.state(); }
-  /// What failed and why, after a failed run.
-  const std::string& error() const { return run_.error(); }
-  /// The run fields, empty until the run fills them.
-  const RunFields& fields() const { return run_.fields(); }
   /// The lines shown, top to bottom.
   const std::vector<std::string>& lines() const { return lines_; }
 

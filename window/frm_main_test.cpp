@@ -32,8 +32,8 @@ class FrmMainTest : public TempDirTest {
   static void WaitForRunEnd(const FrmMain& window) {
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired() &&
-           (window.run_state() == FrmMain::RunState::kWaiting ||
-            window.run_state() == FrmMain::RunState::kRunning)) {
+           (window.run().state() == FrmMain::RunState::kWaiting ||
+            window.run().state() == FrmMain::RunState::kRunning)) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
   }
@@ -56,16 +56,17 @@ TEST_F(FrmMainTest, SuccessfulRunShowsProgressAndCloses) {
   FrmMain window(Path("main.asm"));
   window.show();
   WaitForRunEnd(window);
-  ASSERT_EQ(window.run_state(), FrmMain::RunState::kSucceeded)
-      << window.error();
+  ASSERT_EQ(window.run().state(), FrmMain::RunState::kSucceeded)
+      << window.run().error();
   std::vector<std::string> expected = {"PASS 1 >>>>>>>>>>>>>",
                                        " Loading " + Path("main.lst"),
                                        " Output: " + Path("main.map")};
   EXPECT_EQ(window.lines(), expected);
   EXPECT_FALSE(window.isVisible());
-  EXPECT_EQ(window.fields().MapPath, Path("main.map"));
-  EXPECT_EQ(window.fields().DsegLines, "000060        counter: .byte 2\r\n");
-  EXPECT_EQ(window.fields().EsegLines, "000000 0a     limit: .db 10\r\n");
+  const RunFields& fields = window.run().fields();
+  EXPECT_EQ(fields.MapPath, Path("main.map"));
+  EXPECT_EQ(fields.DsegLines, "000060        counter: .byte 2\r\n");
+  EXPECT_EQ(fields.EsegLines, "000000 0a     limit: .db 10\r\n");
   EXPECT_EQ(Listing(), "main.lst main.map ");
 }
 
@@ -73,9 +74,9 @@ TEST_F(FrmMainTest, FailedRunShowsErrorAndStaysUntilClosed) {
   FrmMain window(Path("missing.asm"));
   window.show();
   WaitForRunEnd(window);
-  ASSERT_EQ(window.run_state(), FrmMain::RunState::kFailed);
+  ASSERT_EQ(window.run().state(), FrmMain::RunState::kFailed);
   EXPECT_EQ(window.lines(), FailedLines("missing"));
-  EXPECT_EQ(window.error(), "cannot open '" + Path("missing.lst") +
+  EXPECT_EQ(window.run().error(), "cannot open '" + Path("missing.lst") +
                                 "': No such file or directory");
   QCoreApplication::processEvents();
   EXPECT_TRUE(window.isVisible());
@@ -106,8 +107,9 @@ TEST_F(FrmMainTest, FailedRunGivesItsReasonOnHover) {
   FrmMain window(Path("missing.asm"));
   window.show();
   WaitForRunEnd(window);
-  ASSERT_EQ(window.run_state(), FrmMain::RunState::kFailed);
-  EXPECT_EQ(window.accessibleDescription().toStdString(), window.error());
+  ASSERT_EQ(window.run().state(), FrmMain::RunState::kFailed);
+  EXPECT_EQ(window.accessibleDescription().toStdString(),
+            window.run().error());
 
   // The pointer rests on the window while another one is active, as when
   // the user has gone back to the file manager.
@@ -124,7 +126,7 @@ TEST_F(FrmMainTest, FailedRunGivesItsReasonOnHover) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   }
   EXPECT_TRUE(QToolTip::isVisible());
-  EXPECT_EQ(QToolTip::text().toStdString(), window.error());
+  EXPECT_EQ(QToolTip::text().toStdString(), window.run().error());
   EXPECT_EQ(window.lines(), FailedLines("missing"));
   QToolTip::hideText();
 }
