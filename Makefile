@@ -8,9 +8,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the build and the tests need: Qt 6 for the window program,
 # Xvfb and Xlib for the test that runs it on a real X server, Qt's Wayland
 # plugin for the test where no compositor answers, and the tools the
-# packaging test uses.
+# packaging test uses, Debian's package checker among them.
 PACKAGES := cmake g++ make libgtest-dev qt6-base-dev qt6-wayland xvfb \
-            libx11-dev dpkg-dev file desktop-file-utils man-db groff-base
+            libx11-dev dpkg-dev file desktop-file-utils man-db groff-base \
+            lintian gettext-base
 
 # The Windows cross builds: MinGW-w64 for both architectures, GoogleTest's
 # sources to build for Windows, Wine to run the 64-bit tests, and the MinGW

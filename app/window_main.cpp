@@ -1,3 +1,4 @@
+#include <clocale>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ constexpr char kProgram[] = "quorvane";
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Qt sets the locale too, but only once it starts: a run on the console
+  // gives the system's reasons in the user's language all the same.
+  std::setlocale(LC_ALL, "");
   const std::string argument = quorvane::CommandLineText(argc, argv);
   if (quorvane::IsInfoRequest(argument) || !quorvane::DisplayAvailable()) {
     return quorvane::ConsoleMain(kProgram, argument, std::cout, std::cerr);

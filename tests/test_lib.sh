@@ -5,6 +5,15 @@ fail() {
   exit 1
 }
 
+# The C library's text for the message whose English text is $1, in the
+# language of the locale the tests run in: what a program that follows the
+# user's locale shows.
+system_text() {
+  command -v gettext >/dev/null ||
+    fail "gettext is not installed (Debian package gettext-base)"
+  gettext -d libc "$1"
+}
+
 # Polls a condition ten times a second for at most $1 seconds.
 wait_until() {
   local limit=$(($1 * 10))

@@ -30,6 +30,7 @@ mkdir -p "$work"
 mkdir -m 700 "$work/runtime"
 cp "$listing" "$work/good.lst"
 stale_x=$(free_display)
+not_found=$(system_text 'No such file or directory')
 
 # name | environment | base path | expected status
 cases="stale X display|DISPLAY=$stale_x|good|0
@@ -54,7 +55,7 @@ while IFS='|' read -r name environment base expected_status; do
     printf '%s\n' "PASS 1 >>>>>>>>>>>>>" " Loading $work/missing.lst" \
       "Error" >"$work/expected_out"
     printf '%s\n' "$note" \
-      "quorvane: cannot open '$work/missing.lst': No such file or directory" \
+      "quorvane: cannot open '$work/missing.lst': $not_found" \
       >"$work/expected_err"
   fi
   diff -u "$work/expected_out" "$work/out" >&2 || fail "$name: stdout differs"

@@ -39,7 +39,7 @@ read -r id x y width height < <(timeout 30 "$x_window" find "$title" 20) ||
   fail "no window titled '$title'"
 [ "$x $y $width $height" = "110 103 439 549" ] ||
   fail "client area at $x,$y size ${width}x$height, not 110,103 size 439x549"
-diagnostic="quorvane: cannot open '$work/missing.lst': No such file or directory"
+diagnostic="quorvane: cannot open '$work/missing.lst': $(system_text 'No such file or directory')"
 wait_until 20 failure_reported "$diagnostic" ||
   fail "no diagnostic on stderr: $(cat "$work/err")"
 sleep 0.5

@@ -1,6 +1,8 @@
 #include "window/frm_main.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -76,8 +78,9 @@ TEST_F(FrmMainTest, FailedRunShowsErrorAndStaysUntilClosed) {
   WaitForRunEnd(window);
   ASSERT_EQ(window.run().state(), FrmMain::RunState::kFailed);
   EXPECT_EQ(window.lines(), FailedLines("missing"));
+  // The system's reason, in the language of the locale Qt has set.
   EXPECT_EQ(window.run().error(), "cannot open '" + Path("missing.lst") +
-                                "': No such file or directory");
+                                "': " + std::strerror(ENOENT));
   QCoreApplication::processEvents();
   EXPECT_TRUE(window.isVisible());
 
