@@ -39,8 +39,8 @@ done
 
 grep -q 'Permission is hereby granted' "$stage/usr/share/doc/quorvane/copyright" ||
   fail "the copyright file does not hold the license"
-zcat "$stage/usr/share/doc/quorvane/changelog.gz" | grep -q "^## $version " ||
-  fail "the changelog has no entry for $version"
+zcat "$stage/usr/share/doc/quorvane/changelog.gz" | head -n 1 |
+  grep -q "^quorvane ($version) " || fail "the changelog does not start at $version"
 
 desktop-file-validate "$stage/usr/share/applications/quorvane.desktop" ||
   fail "desktop entry does not validate"
