@@ -33,14 +33,48 @@ WINE_ENV = WINEPREFIX=$(CURDIR)/$(WIN64_DIR)/wineprefix WINEDEBUG=-all \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps windows-deps build run test test-sanitize package windows \
-        test-windows package-windows clean
+# Given to every CMake configuration, e.g. CMAKE_FLAGS=-DBUILD_TESTING=OFF.
+CMAKE_FLAGS ?=
+
+# The release: its version is set once, in CMakeLists.txt.
+VERSION := $(shell sed -n 's/^project(quorvane VERSION \([^ )]*\).*/\1/p' \
+             CMakeLists.txt)
+DEB_ARCH := $(shell dpkg --print-architecture 2>/dev/null || echo amd64)
+# Where each packaging target leaves its artifact; make dist takes them from
+# there.
+DEB_PACKAGE = $(BUILD_DIR)/quorvane_$(VERSION)_$(DEB_ARCH).deb
+WINDOWS_INSTALLER = $(WIN64_DIR)/quorvane-$(VERSION)-win64.exe
+WINDOWS_ZIPS = $(WIN64_DIR)/quorvane-$(VERSION)-win64.zip \
+               $(WIN32_DIR)/quorvane-$(VERSION)-win32.zip
+SOURCE_TARBALL = quorvane-$(VERSION).tar.gz
+DIST_DIR ?= dist
+# Every time an artifact records (file times in the packages, the package
+# dates) is the last commit's, so that a build at another time gives the same
+# bytes. In a source tarball, which has no history, every file carries that
+# time.
+ifndef SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH := $(shell if [ -e .git ]; then git log -1 --format=%ct; \
+                       else stat -c %Y CMakeLists.txt; fi)
+endif
+export SOURCE_DATE_EPOCH
+
+# What the release targets need beyond the builds: git for the source
+# tarball, diffoscope to say where two builds differ, debootstrap for the
+# fresh Debian roots of the install test.
+RELEASE_PACKAGES := git diffoscope-minimal debootstrap
+# The Debian releases the package is installed into by make test-install.
+INSTALL_SUITES ?= bookworm trixie
+
+.PHONY: all deps windows-deps release-deps build run test test-sanitize \
+        package windows test-windows package-windows dist test-reproducible \
+        test-install clean
 
 all: build
 
 deps: PACKAGE_LIST = $(PACKAGES)
 windows-deps: PACKAGE_LIST = $(WINDOWS_PACKAGES)
-deps windows-deps:
+release-deps: PACKAGE_LIST = $(RELEASE_PACKAGES)
+deps windows-deps release-deps:
 	@missing=$$(for p in $(PACKAGE_LIST); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; \
 	done); \
@@ -51,7 +85,7 @@ deps windows-deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD_DIR)
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # A window where there is a display, console output where there is none.
@@ -67,7 +101,7 @@ package: build
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
-	cmake -S . -B $(SANITIZE_DIR) -DQUORVANE_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_DIR) -DQUORVANE_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
@@ -75,10 +109,11 @@ test-sanitize: deps
 # cross-built with MinGW-w64.
 # Nothing 32-bit can run here, so the 32-bit build leaves its tests out.
 windows: windows-deps
-	cmake -S . -B $(WIN64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	cmake -S . -B $(WIN64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  $(CMAKE_FLAGS)
 	cmake --build $(WIN64_DIR) -j $(JOBS)
 	cmake -S . -B $(WIN32_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
-	  -DBUILD_TESTING=OFF
+	  -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(WIN32_DIR) -j $(JOBS)
 
 # The suite on the 64-bit build under Wine, and the 32-bit program's headers
@@ -107,5 +142,31 @@ package-windows: windows
 	cd $(WIN64_DIR) && cpack -G "ZIP;NSIS"
 	cd $(WIN32_DIR) && cpack -G ZIP
 
+# Every artifact of the release in dist/, and SHA256SUMS over them. The
+# source tarball is the last commit, as git archive makes it.
+dist: release-deps package package-windows
+	rm -rf $(DIST_DIR)
+	mkdir -p $(DIST_DIR)
+	cp $(DEB_PACKAGE) $(WINDOWS_INSTALLER) $(WINDOWS_ZIPS) $(DIST_DIR)/
+	git archive --format=tar.gz --prefix=quorvane-$(VERSION)/ \
+	  -o $(DIST_DIR)/$(SOURCE_TARBALL) HEAD
+	cd $(DIST_DIR) && sha256sum $(notdir $(DEB_PACKAGE) $(WINDOWS_INSTALLER) \
+	  $(WINDOWS_ZIPS)) $(SOURCE_TARBALL) >SHA256SUMS
+	@cat $(DIST_DIR)/SHA256SUMS
+
+# make dist in two clean clones of the last commit, in folders of different
+# names, one after the other, with another time zone, locale and umask; their
+# SHA256SUMS must be the same, and diffoscope shows where an artifact differs.
+test-reproducible: release-deps
+	tests/reproducible_test.sh build-reproducible
+
+# The .deb installed, run and purged in fresh Debian roots.
+test-install: release-deps package
+	for suite in $(INSTALL_SUITES); do \
+	  tests/install_test.sh $$suite $(DEB_PACKAGE) tests/data/mixed.lst \
+	    tests/data/mixed.map || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz $(WIN64_DIR) $(WIN32_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz $(WIN64_DIR) $(WIN32_DIR) \
+	  build-reproducible $(DIST_DIR)

@@ -32,13 +32,17 @@ zip=$work/packages/$name.zip installer=$work/packages/$name.exe
 [ -f "$installer" ] || fail "no $name.exe"
 
 contents=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')
-[ "$contents" = "README.txt quorvane-cli.exe quorvane.exe " ] ||
+[ "$contents" = "LICENSE.txt README.txt quorvane-cli.exe quorvane.exe " ] ||
   fail "$name.zip holds: $contents"
-unzip -p "$zip" README.txt >"$work/README.txt"
-[ -s "$work/README.txt" ] || fail "README.txt is empty"
-[ "$(grep -c '' "$work/README.txt")" = "$(grep -c $'\r$' "$work/README.txt")" ] &&
-  [ "$(tail -c 1 "$work/README.txt")" = "" ] ||
-  fail "README.txt has a line not ending in CR LF"
+for text in README.txt LICENSE.txt; do
+  unzip -p "$zip" "$text" >"$work/$text"
+  [ -s "$work/$text" ] || fail "$text is empty"
+  [ "$(grep -c '' "$work/$text")" = "$(grep -c $'\r$' "$work/$text")" ] &&
+    [ "$(tail -c 1 "$work/$text")" = "" ] ||
+    fail "$text has a line not ending in CR LF"
+done
+grep -q 'Permission is hereby granted' "$work/LICENSE.txt" ||
+  fail "LICENSE.txt does not hold the license"
 
 prefix=$work/prefix
 export WINEPREFIX=$prefix WINEDEBUG=-all
@@ -117,7 +121,7 @@ timeout 30 wine reg add "$classes\\.lst" /ve /d txtfile /f >/dev/null 2>&1 &&
 path_before=$(reg_value "$environment" Path) || fail "no system PATH"
 
 run_installer
-for f in quorvane.exe quorvane-cli.exe README.txt Uninstall.exe; do
+for f in quorvane.exe quorvane-cli.exe README.txt LICENSE.txt Uninstall.exe; do
   [ -f "$program_dir/$f" ] || fail "not installed: $f"
 done
 grep -qaF "$install_dir\\quorvane.exe" "$start_menu_link" ||
