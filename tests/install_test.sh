@@ -101,7 +101,10 @@ xvfb_pid=""
 
 dpkg-deb -c "$deb" | awk '{print substr($6, 2)}' >"$scratch/contents"
 apt_in_root remove quorvane
-apt_in_root purge quorvane
+# A package without configuration files is gone from dpkg once removed; dpkg
+# then ignores the purge.
+in_root dpkg --purge quorvane >>"$log" 2>&1 ||
+  fail "$suite: dpkg --purge quorvane: $(tail -n 30 "$log")"
 status=$(in_root dpkg-query -W -f '${db:Status-Abbrev}' quorvane 2>/dev/null || true)
 [ -z "$status" ] || [ "$status" = "un " ] ||
   fail "$suite: still known to dpkg after purge: '$status'"
