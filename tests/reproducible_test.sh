@@ -25,9 +25,9 @@ work=$(cd "$work" && pwd)
 dist_in_clone() {
   local dir=$1 mask=$2
   shift 2
+  mkdir -p "$(dirname "$dir")"
   (
     umask "$mask"
-    mkdir -p "$(dirname "$dir")"
     git clone -q --no-checkout "$source_dir" "$dir"
     git -C "$dir" checkout -q "$commit"
     cd "$dir"
