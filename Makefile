@@ -58,6 +58,11 @@ SOURCE_DATE_EPOCH := $(shell if [ -e .git ]; then git log -1 --format=%ct; \
 endif
 export SOURCE_DATE_EPOCH
 
+# cpack packs the same bytes for everyone: file modes as under umask 022
+# whatever the user's umask, and zip entries, whose DOS times are local
+# times, in UTC.
+CPACK = umask 022 && TZ=UTC cpack
+
 # What the release targets need beyond the builds: git for the source
 # tarball, diffoscope to say where two builds differ, debootstrap for the
 # fresh Debian roots of the install test.
@@ -97,7 +102,7 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 package: build
-	cd $(BUILD_DIR) && cpack -G DEB
+	cd $(BUILD_DIR) && $(CPACK) -G DEB
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
@@ -139,8 +144,8 @@ test-windows: windows
 # quorvane-VERSION-win64.zip and .exe in build-win64/, and
 # quorvane-VERSION-win32.zip in build-win32/.
 package-windows: windows
-	cd $(WIN64_DIR) && cpack -G "ZIP;NSIS"
-	cd $(WIN32_DIR) && cpack -G ZIP
+	cd $(WIN64_DIR) && $(CPACK) -G "ZIP;NSIS"
+	cd $(WIN32_DIR) && $(CPACK) -G ZIP
 
 # Every artifact of the release in dist/, and SHA256SUMS over them. The
 # source tarball is the last commit, as git archive makes it.
