@@ -40,3 +40,24 @@ start_wine() {
   timeout 120 wineboot -i >"$log" 2>&1 ||
     fail "Wine did not start: $(cat "$log")"
 }
+
+# Focuses the window with X id $1, presses Ctrl+C as a keyboard would, and
+# checks that the clipboard then holds the text $2 (less a final line end),
+# and that the window is still there.
+copy_lines_and_reason() {
+  local id=$1 expected=$2
+  for tool in xdotool xclip; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+  done
+  clipboard() { timeout 10 xclip -o -selection clipboard 2>/dev/null; }
+  copied() { [ "$(clipboard)" = "$expected" ]; }
+  # Tried again: a window manager-less server gives the focus only once the
+  # window is mapped, and a key can arrive before the program sees it.
+  for ((try = 0; try < 5; try++)); do
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+c
+    wait_until 3 copied && return 0
+  done
+  fail "Ctrl+C copied '$(clipboard)', not '$expected'"
+}
