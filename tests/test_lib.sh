@@ -42,17 +42,27 @@ start_wine() {
 }
 
 # Focuses the window with X id $1, presses Ctrl+C as a keyboard would, and
-# checks that the clipboard then holds the text $2 (less a final line end),
-# and that the window is still there.
+# checks that the clipboard then holds the text $2, less a final line end;
+# with $3 "and-more", $2 followed by the rest of a line. Line ends are read
+# as LF: Wine gives Windows' CR LF to X as that.
 copy_lines_and_reason() {
-  local id=$1 expected=$2
+  local id=$1 expected=$2 rest=${3:-}
   for tool in xdotool xclip; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
   done
-  clipboard() { timeout 10 xclip -o -selection clipboard 2>/dev/null; }
-  copied() { [ "$(clipboard)" = "$expected" ]; }
-  # Tried again: a window manager-less server gives the focus only once the
-  # window is mapped, and a key can arrive before the program sees it.
+  clipboard() { timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r'; }
+  copied() {
+    local text
+    text=$(clipboard)
+    if [ "$rest" = and-more ]; then
+      [[ $text == "$expected"?* && $text != *$'\n'"$expected"* ]] &&
+        [[ ${text#"$expected"} != *$'\n'* ]]
+    else
+      [ "$text" = "$expected" ]
+    fi
+  }
+  # Tried again: without a window manager the focus can go astray, and a key
+  # can arrive before the program is ready for it.
   for ((try = 0; try < 5; try++)); do
     xdotool windowfocus --sync "$id" 2>/dev/null || true
     sleep 0.3
