@@ -341,7 +341,8 @@ TEST_F(ConversionRunTest, PermanentRefusalIsNotWaitedFor) {
        ERROR_ACCESS_DENIED},
   };
   const std::wstring map = FsPath(Path("main.map")).wstring();
-  const bool read_only_resists = ReadOnlyFilesResistReplacement(FsPath(Path("")));
+  const bool read_only_resists =
+      ReadOnlyFilesResistReplacement(FsPath(Path("")));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.map_is_read_only && !read_only_resists) {

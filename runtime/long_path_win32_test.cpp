@@ -17,7 +17,8 @@ TEST(ExtendedLengthPathTest, PrefixSuitsTheKindOfPath) {
   };
   const Case cases[] = {
       {"drive", L"C:\\a\\m.map", L"\\\\?\\C:\\a\\m.map"},
-      {"share", L"\\\\server\\share\\m.map", L"\\\\?\\UNC\\server\\share\\m.map"},
+      {"share", L"\\\\server\\share\\m.map",
+       L"\\\\?\\UNC\\server\\share\\m.map"},
       {"forward slashes", L"C:/a/m.map", L"\\\\?\\C:\\a\\m.map"},
       {"share with forward slashes", L"//server/share/m.map",
        L"\\\\?\\UNC\\server\\share\\m.map"},
@@ -69,7 +70,8 @@ TEST(LongPathFormTest, ExtendsOnlyPathsPastTheOldLimit) {
       {"relative", L"m.map", L"m.map"},
       {"relative, just under the limit", under, under},
       {"relative, just over the limit", over, L"\\\\?\\" + cwd + L"\\" + over},
-      {"relative through ..", L"x\\..\\" + over, L"\\\\?\\" + cwd + L"\\" + over},
+      {"relative through ..", L"x\\..\\" + over,
+       L"\\\\?\\" + cwd + L"\\" + over},
       {"drive-relative", drive + L"m.map", drive + L"m.map"},
       {"drive-relative, long", drive + over, L"\\\\?\\" + cwd + L"\\" + over},
       {"rooted", L"\\m.map", L"\\m.map"},

@@ -102,7 +102,8 @@ bool RetriedWhileHeld(const std::wstring& path, Attempt attempt) {
     }
     // A Ctrl+C meanwhile is handled on a thread of its own, which removes
     // the temporary and ends the program.
-    ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(pause, kHeldFileWait - waited)));
+    ::Sleep(
+        static_cast<DWORD>(std::min<ULONGLONG>(pause, kHeldFileWait - waited)));
     pause = std::min(pause * 2, kLongestPause);
   }
 }
