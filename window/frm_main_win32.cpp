@@ -8,7 +8,6 @@
 #include <oleacc.h>
 
 #include <cstring>
-
 #include <exception>
 #include <stdexcept>
 #include <utility>

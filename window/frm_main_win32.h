@@ -3,14 +3,14 @@
 
 #include <windows.h>
 
-struct IAccPropServices;
-
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "conversion/conversion_run.h"
 #include "window/window_run.h"
+
+struct IAccPropServices;
 
 namespace quorvane {
 
