@@ -303,6 +303,15 @@ Hit FindHitPlain(SearchState* state, const char* end, bool colons) {
 #define QUORVANE_AVX2_HELPER \
   inline __attribute__((always_inline, target("avx2")))
 
+// 32-bit Windows keeps the stack aligned to only 4 bytes, and a window
+// procedure may be called that way, so the vector paths align it for
+// themselves and all they call, where vectors may be kept on it.
+#if defined(__i386__)
+#define QUORVANE_ALIGNS_STACK force_align_arg_pointer,
+#else
+#define QUORVANE_ALIGNS_STACK
+#endif
+
 // Adds the 16 bytes from `q`, which stand `shift` bytes into their block.
 QUORVANE_SSE2_HELPER void ClassifyQuarter(const char* q, int shift,
                                           __m128i colons, BlockMasks* masks) {
@@ -339,7 +348,7 @@ QUORVANE_SSE2_HELPER BlockMasks ClassifySse2(const char* p, bool colons) {
   return masks;
 }
 
-__attribute__((target("sse2"))) Hit FindHitSse2(SearchState* state,
+__attribute__((QUORVANE_ALIGNS_STACK target("sse2"))) Hit FindHitSse2(SearchState* state,
                                                 const char* end, bool colons) {
   SearchState local = *state;
   BlockMasks masks{0, 0, 0};
@@ -387,7 +396,7 @@ QUORVANE_AVX2_HELPER BlockMasks ClassifyAvx2(const char* p, bool colons) {
   return masks;
 }
 
-__attribute__((target("avx2"))) Hit FindHitAvx2(SearchState* state,
+__attribute__((QUORVANE_ALIGNS_STACK target("avx2"))) Hit FindHitAvx2(SearchState* state,
                                                 const char* end, bool colons) {
   SearchState local = *state;
   BlockMasks masks{0, 0, 0};

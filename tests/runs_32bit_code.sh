@@ -21,5 +21,5 @@ trap 'rm -f "$program"' EXIT
   printf '\xb8\x01\x00\x00\x00\xbb\x2a\x00\x00\x00\xcd\x80'
 } >"$program"
 chmod +x "$program"
-"$program"
+"$program" 2>/dev/null
 [ $? = 42 ]
