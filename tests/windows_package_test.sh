@@ -13,8 +13,9 @@
 #
 # The installer is a 32-bit program, so that it starts on either system.
 # Where the kernel cannot run 32-bit programs, nothing 32-bit runs under Wine
-# either: the installing is then skipped (exit status 77) once the packages
-# are checked.
+# either: the same installer script is then built as a 64-bit program and
+# tried in the 64-bit prefix only, and the test reports itself skipped (exit
+# status 77) when that passes, as the installer shipped was not tried.
 #
 # Arguments: BUILD_DIR VERSION LISTING EXPECTED_MAP WORK_DIR
 set -euo pipefail
@@ -48,10 +49,6 @@ unzip -p "$zip" README.txt >"$work/README.txt"
   [ "$(tail -c 1 "$work/README.txt")" = "" ] ||
   fail "README.txt has a line not ending in CR LF"
 
-if ! bash "$(dirname "$0")/runs_32bit_code.sh"; then
-  echo "SKIP installing: this kernel cannot run 32-bit programs such as the installer"
-  exit 77
-fi
 
 # The machine a program is built for, from its PE header: 8664 or 014c.
 pe_machine() {
@@ -80,8 +77,7 @@ try_installer() {
   unset DISPLAY WAYLAND_DISPLAY
   cleanup() {
     # Only this prefix's server and its processes: other tests use their own.
-    timeout 20 wineserver -k 2>/dev/null
-    return 0
+    timeout 20 wineserver -k 2>/dev/null || true
   }
   trap cleanup EXIT
   # The server is kept running for the many short runs below.
@@ -229,6 +225,19 @@ try_installer() {
   timeout 20 wineserver -k 2>/dev/null || true
 }
 
-try_installer win64
-try_installer win32
-echo "PASS"
+if bash "$(dirname "$0")/runs_32bit_code.sh"; then
+  try_installer win64
+  try_installer win32
+  echo "PASS"
+else
+  echo "This kernel cannot run 32-bit programs such as the installer:" \
+    "trying its script built as a 64-bit program, in a win64 prefix only"
+  cpack -G NSIS -D CPACK_QUORVANE_INSTALLER_TARGET=amd64-unicode \
+    --config "$build/CPackConfig.cmake" -B "$work/packages-amd64" \
+    >"$work/cpack-NSIS-amd64.log" 2>&1 ||
+    fail "cpack -G NSIS for amd64: $(cat "$work/cpack-NSIS-amd64.log")"
+  installer=$work/packages-amd64/$setup.exe
+  try_installer win64
+  echo "SKIP: the 32-bit installer and the win32 prefix were not tried"
+  exit 77
+fi
