@@ -95,19 +95,21 @@ windows: windows-deps wine32-deps
 # The suites of both builds under Wine, one after the other, each in a prefix
 # of its own inside its build folder: a 64-bit one, and for the 32-bit build
 # a 32-bit one, as on 32-bit Windows. Where the kernel cannot run 32-bit
-# programs, the 32-bit suite is skipped but for its header and import checks,
-# which need nothing run.
+# programs, the 32-bit suite is skipped but for its header, import and
+# manifest checks, which need nothing run.
 test-windows: windows
 	@status=0; \
 	bash tests/run_wine_suite.sh $(WIN64_DIR) win64 $(JOBS) || status=1; \
 	if bash tests/runs_32bit_code.sh; then \
 	  bash tests/run_wine_suite.sh $(WIN32_DIR) win32 $(JOBS) || status=1; \
 	else \
-	  echo "Skipping the 32-bit Windows suite but its import checks: this kernel cannot run 32-bit programs"; \
+	  echo "Skipping the 32-bit Windows suite but its header, import and manifest checks: this kernel cannot run 32-bit programs"; \
 	  for program in quorvane-cli:console quorvane:windows; do \
 	    cmake -DOBJDUMP=i686-w64-mingw32-objdump -DFORMAT=pei-i386 \
 	      -DPROGRAMS=$(WIN32_DIR)/$${program%:*}.exe -DSUBSYSTEM=$${program#*:} \
 	      -P tests/check_imports.cmake || status=1; \
+	    cmake -DPROGRAMS=$(WIN32_DIR)/$${program%:*}.exe \
+	      -P tests/check_manifest.cmake || status=1; \
 	  done; \
 	fi; \
 	exit $$status
