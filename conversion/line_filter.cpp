@@ -312,6 +312,10 @@ Hit FindHitPlain(SearchState* state, const char* end, bool colons) {
 #define QUORVANE_ALIGNS_STACK
 #endif
 
+QUORVANE_SSE2_HELPER std::uint64_t Bits(__m128i found) {
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(found));
+}
+
 // Adds the 16 bytes from `q`, which stand `shift` bytes into their block.
 QUORVANE_SSE2_HELPER void ClassifyQuarter(const char* q, int shift,
                                           __m128i colons, BlockMasks* masks) {
@@ -328,15 +332,9 @@ QUORVANE_SSE2_HELPER void ClassifyQuarter(const char* q, int shift,
   __m128i wanted = _mm_or_si128(
       directive_dots,
       _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')), colons));
-  masks->line_ends |= std::uint64_t{static_cast<std::uint16_t>(
-                          _mm_movemask_epi8(line_ends))}
-                      << shift;
-  masks->semicolons |= std::uint64_t{static_cast<std::uint16_t>(
-                           _mm_movemask_epi8(semicolons))}
-                       << shift;
-  masks->wanted |= std::uint64_t{static_cast<std::uint16_t>(
-                       _mm_movemask_epi8(wanted))}
-                   << shift;
+  masks->line_ends |= Bits(line_ends) << shift;
+  masks->semicolons |= Bits(semicolons) << shift;
+  masks->wanted |= Bits(wanted) << shift;
 }
 
 QUORVANE_SSE2_HELPER BlockMasks ClassifySse2(const char* p, bool colons) {
@@ -348,8 +346,8 @@ QUORVANE_SSE2_HELPER BlockMasks ClassifySse2(const char* p, bool colons) {
   return masks;
 }
 
-__attribute__((QUORVANE_ALIGNS_STACK target("sse2"))) Hit FindHitSse2(SearchState* state,
-                                                const char* end, bool colons) {
+__attribute__((QUORVANE_ALIGNS_STACK target("sse2"))) Hit FindHitSse2(
+    SearchState* state, const char* end, bool colons) {
   SearchState local = *state;
   BlockMasks masks{0, 0, 0};
   std::uint64_t hits = 0;
@@ -396,8 +394,8 @@ QUORVANE_AVX2_HELPER BlockMasks ClassifyAvx2(const char* p, bool colons) {
   return masks;
 }
 
-__attribute__((QUORVANE_ALIGNS_STACK target("avx2"))) Hit FindHitAvx2(SearchState* state,
-                                                const char* end, bool colons) {
+__attribute__((QUORVANE_ALIGNS_STACK target("avx2"))) Hit FindHitAvx2(
+    SearchState* state, const char* end, bool colons) {
   SearchState local = *state;
   BlockMasks masks{0, 0, 0};
   std::uint64_t hits = 0;
