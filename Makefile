@@ -100,7 +100,7 @@ windows: windows-deps wine32-deps
 test-windows: windows
 	@status=0; \
 	bash tests/run_wine_suite.sh $(WIN64_DIR) win64 $(JOBS) || status=1; \
-	if bash tests/runs_32bit_code.sh; then \
+	if bash tests/runs_32bit_code.sh $(WIN32_DIR); then \
 	  bash tests/run_wine_suite.sh $(WIN32_DIR) win32 $(JOBS) || status=1; \
 	else \
 	  echo "Skipping the 32-bit Windows suite but its header, import and manifest checks: this kernel cannot run 32-bit programs"; \

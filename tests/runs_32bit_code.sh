@@ -2,9 +2,12 @@
 # Exits 0 if this machine's kernel runs 32-bit x86 programs, as Wine's 32-bit
 # half needs. Asking is not enough (a kernel may be built without it, or have
 # it switched off), so a program of a dozen instructions' worth is run: a
-# 32-bit Linux program that exits with status 42.
+# 32-bit Linux program that exits with status 42. It is written to the
+# folder $1 (default TMPDIR or /tmp), which must allow running programs.
+#
+#   tests/runs_32bit_code.sh [FOLDER]
 set -u
-program=$(mktemp "${TMPDIR:-/tmp}/quorvane-i386-XXXXXX")
+program=$(mktemp "${1:-${TMPDIR:-/tmp}}/quorvane-i386-XXXXXX") || exit 1
 trap 'rm -f "$program"' EXIT
 {
   # ELF header: 32-bit, little-endian, an executable for i386, entered at

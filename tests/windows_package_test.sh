@@ -225,7 +225,7 @@ try_installer() {
   timeout 20 wineserver -k 2>/dev/null || true
 }
 
-if bash "$(dirname "$0")/runs_32bit_code.sh"; then
+if bash "$(dirname "$0")/runs_32bit_code.sh" "$work"; then
   try_installer win64
   try_installer win32
   echo "PASS"
