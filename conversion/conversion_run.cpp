@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "conversion/derive_names.h"
 #include "conversion/listing_scanner.h"
@@ -75,6 +76,10 @@ bool ConversionRun(std::string_view argument, RunFields* fields,
     Convert(argument, fields, window);
     return true;
   } catch (const std::bad_alloc&) {
+    *error = "out of memory";
+  } catch (const std::length_error&) {
+    // A label block longer than a string can be, which on a 32-bit system
+    // comes before memory runs out: the same lack of address space.
     *error = "out of memory";
   } catch (const std::exception& e) {
     *error = e.what();
