@@ -9,6 +9,9 @@
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "unknown"
 #endif
+#ifndef QUORVANE_MORE_HELP
+#define QUORVANE_MORE_HELP "README.md tells more."
+#endif
 
 namespace quorvane {
 
@@ -24,7 +27,9 @@ void PrintUsage(std::string_view program, std::ostream& out) {
       << "earlier map only once the new one is complete. Without PATH the\n"
       << "base path is c:\\temp\\Main.\n"
       << "\n"
-      << "Exit status: 0 when the map was written, 1 on any failure.\n";
+      << "Exit status: 0 when the map was written, 1 on any failure.\n"
+      << "\n"
+      << "--version shows the version. " << QUORVANE_MORE_HELP << '\n';
 }
 
 }  // namespace

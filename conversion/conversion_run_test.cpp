@@ -282,5 +282,12 @@ TEST(ConsoleMain, HelpAndVersion) {
   }
 }
 
+TEST(ConsoleMain, HelpNamesVersionAndWhereToReadMore) {
+  std::ostringstream out, err;
+  ASSERT_EQ(ConsoleMain("quorvane-cli", "--help", out, err), 0);
+  EXPECT_NE(out.str().find("--version"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("tells more"), std::string::npos) << out.str();
+}
+
 }  // namespace
 }  // namespace quorvane
