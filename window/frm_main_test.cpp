@@ -44,7 +44,7 @@ class FrmMainTest : public TempDirTest {
 };
 
 TEST_F(FrmMainTest, CaptionAndClientArea) {
-  FrmMain window(Path("missing"));
+  FrmMain window(RunArguments(Path("missing")));
   window.show();
   EXPECT_EQ(window.windowTitle().toStdString(), "Quorvane converter");
   EXPECT_EQ(window.geometry(), QRect(110, 103, 439, 549));
@@ -53,7 +53,7 @@ TEST_F(FrmMainTest, CaptionAndClientArea) {
 
 TEST_F(FrmMainTest, SuccessfulRunShowsProgressAndCloses) {
   WriteFile(Path("main.lst"), kListing);
-  FrmMain window(Path("main.asm"));
+  FrmMain window(RunArguments(Path("main.asm")));
   window.show();
   WaitForRunEnd(window);
   ASSERT_EQ(window.run().state(), FrmMain::RunState::kSucceeded)
@@ -71,7 +71,7 @@ TEST_F(FrmMainTest, SuccessfulRunShowsProgressAndCloses) {
 }
 
 TEST_F(FrmMainTest, FailedRunShowsErrorAndStaysUntilClosed) {
-  FrmMain window(Path("missing.asm"));
+  FrmMain window(RunArguments(Path("missing.asm")));
   window.show();
   WaitForRunEnd(window);
   ASSERT_EQ(window.run().state(), FrmMain::RunState::kFailed);
@@ -104,7 +104,7 @@ TEST_F(FrmMainTest, FailedRunShowsErrorAndStaysUntilClosed) {
 }
 
 TEST_F(FrmMainTest, FailedRunGivesItsReasonOnHover) {
-  FrmMain window(Path("missing.asm"));
+  FrmMain window(RunArguments(Path("missing.asm")));
   window.show();
   WaitForRunEnd(window);
   ASSERT_EQ(window.run().state(), FrmMain::RunState::kFailed);
@@ -132,7 +132,7 @@ TEST_F(FrmMainTest, FailedRunGivesItsReasonOnHover) {
 }
 
 TEST_F(FrmMainTest, RunsOnceWhateverActivations) {
-  FrmMain window(Path("missing"));
+  FrmMain window(RunArguments(Path("missing")));
   int runs = 0;
   QObject::connect(&window, &FrmMain::RunEnded, [&runs] { ++runs; });
   window.show();
@@ -169,7 +169,7 @@ TEST_F(FrmMainTest, CloseDuringRunTakesEffectAtItsEnd) {
    private:
     bool asked_ = false;
   };
-  ClosedDuringRun window(Path("missing"));
+  ClosedDuringRun window(RunArguments(Path("missing")));
   window.show();
   WaitForRunEnd(window);
   EXPECT_TRUE(window.shown_after_close);

@@ -18,9 +18,9 @@ namespace quorvane {
 /// with "Error" last, after a failed one, the failure's reason in a tooltip.
 class FrmMain : public RunWindow {
  public:
-  /// A window that will convert the listing named by `argument`, the
-  /// program's argument text.
-  explicit FrmMain(std::string argument);
+  /// A window that will convert the listing `arguments` name, from the
+  /// program's command line.
+  explicit FrmMain(RunArguments arguments);
   ~FrmMain() override;
   FrmMain(const FrmMain&) = delete;
   FrmMain& operator=(const FrmMain&) = delete;

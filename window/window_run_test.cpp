@@ -45,7 +45,7 @@ class WindowRunTest : public TempDirTest {};
 
 TEST_F(WindowRunTest, SuccessfulRunUnloadsAndExitsZero) {
   WriteFile(Path("main.lst"), kListing);
-  WindowRun run(Path("main.asm"));
+  WindowRun run(RunArguments(Path("main.asm")));
   FakeWindow window(&run);
   EXPECT_FALSE(run.Start(&window));
   EXPECT_EQ(run.state(), WindowRun::State::kSucceeded);
@@ -62,7 +62,7 @@ TEST_F(WindowRunTest, SuccessfulRunUnloadsAndExitsZero) {
 }
 
 TEST_F(WindowRunTest, FailedRunKeepsItsReasonAndExitsOne) {
-  WindowRun run(Path("missing.asm"));
+  WindowRun run(RunArguments(Path("missing.asm")));
   FakeWindow window(&run);
   EXPECT_FALSE(run.Start(&window));
   EXPECT_EQ(run.state(), WindowRun::State::kFailed);
@@ -80,7 +80,7 @@ TEST_F(WindowRunTest, FailedRunKeepsItsReasonAndExitsOne) {
 }
 
 TEST_F(WindowRunTest, RunsOnceWhateverActivations) {
-  WindowRun run(Path("missing"));
+  WindowRun run(RunArguments(Path("missing")));
   FakeWindow window(&run);
   EXPECT_TRUE(run.Shown());
   EXPECT_FALSE(run.Shown());
@@ -118,7 +118,7 @@ TEST_F(WindowRunTest, CloseBeforeTheRunEndsIsHeldUntilThen) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    WindowRun run(row.argument);
+    WindowRun run(RunArguments(row.argument));
     FakeWindow window(&run);
     if (row.close_before_start) {
       EXPECT_FALSE(run.MayClose());
