@@ -79,6 +79,22 @@ TEST_F(WindowRunTest, FailedRunKeepsItsReasonAndExitsOne) {
   EXPECT_TRUE(run.MayClose());
 }
 
+TEST_F(WindowRunTest, UsageErrorShowsErrorAndExitsTwo) {
+  WriteFile(Path("main.lst"), kListing);
+  RunArguments arguments(Path("main"));
+  arguments.usage_error = "unknown option '--bogus'";
+  WindowRun run(arguments);
+  FakeWindow window(&run);
+  EXPECT_FALSE(run.Start(&window));
+  EXPECT_EQ(run.state(), WindowRun::State::kFailed);
+  EXPECT_EQ(window.lines, std::vector<std::string>{"Error"});
+  EXPECT_FALSE(window.unloaded);
+  EXPECT_EQ(run.ExitStatus(), 2);
+  EXPECT_EQ(run.FailureReason(), "unknown option '--bogus'");
+  EXPECT_EQ(Listing(), "main.lst ");
+  EXPECT_TRUE(run.MayClose());
+}
+
 TEST_F(WindowRunTest, RunsOnceWhateverActivations) {
   WindowRun run(RunArguments(Path("missing")));
   FakeWindow window(&run);
