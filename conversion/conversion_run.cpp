@@ -72,8 +72,7 @@ void Convert(const RunArguments& arguments, RunFields* fields,
   // itself, which replacing would lose.
   if (IsSameFile(fields->MapPath, fields->ListPath)) {
     throw std::runtime_error("cannot write the map to '" + fields->MapPath +
-                             "': it is the listing '" + fields->ListPath +
-                             "'");
+                             "': it is the listing '" + fields->ListPath + "'");
   }
 
   // The map is written beside its final name and only renamed into place

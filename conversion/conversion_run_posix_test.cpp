@@ -227,7 +227,10 @@ TEST_F(ConversionRunTest, SignalWhileWritingLeavesOneMap) {
       RunFields fields;
       PipeWindow window(pipe_fds[1]);
       std::string error;
-      ::_exit(ConversionRun(RunArguments(Path("main")), &fields, &window, &error) ? 0 : 1);
+      ::_exit(
+          ConversionRun(RunArguments(Path("main")), &fields, &window, &error)
+              ? 0
+              : 1);
     }
     ::close(pipe_fds[1]);
     std::string shown;

@@ -53,7 +53,8 @@ TEST_F(ConversionRunTest, CallsWindowInOrderAndKeepsFields) {
   fields.DsegLines = "stale";
   RecordingWindow window;
   std::string error;
-  ASSERT_TRUE(ConversionRun(RunArguments(Path("main")), &fields, &window, &error));
+  ASSERT_TRUE(
+      ConversionRun(RunArguments(Path("main")), &fields, &window, &error));
   std::vector<std::string> expected = {
       "clear", "pump", "print PASS 1 >>>>>>>>>>>>>",
       "print  Loading " + Path("main.lst"),
@@ -137,7 +138,8 @@ TEST_F(ConversionRunTest, WindowFailureEndsInError) {
   RecordingWindow window;
   window.fail_on = "print  Output: " + Path("main.map");
   std::string error;
-  EXPECT_FALSE(ConversionRun(RunArguments(Path("main")), &fields, &window, &error));
+  EXPECT_FALSE(
+      ConversionRun(RunArguments(Path("main")), &fields, &window, &error));
   EXPECT_EQ(error, "window failed");
   EXPECT_EQ(window.calls.back(), "pump");
   EXPECT_EQ(window.calls[window.calls.size() - 2], "print Error");
@@ -267,20 +269,26 @@ TEST_F(ConversionRunTest, OptionsNameTheListingAndTheMap) {
       {"listing and map named",
        {"--listing", Path("Debug/fw.production.lss"), "-o",
         Path("Debug/fw.labels.map")},
-       Path("Debug/fw.production.lss"), Path("Debug/fw.labels.map")},
+       Path("Debug/fw.production.lss"),
+       Path("Debug/fw.labels.map")},
       {"values after =, options first",
        {"--output=" + Path("Debug/fw.labels.map"),
         "--listing=" + Path("Debug/fw.production.lss")},
-       Path("Debug/fw.production.lss"), Path("Debug/fw.labels.map")},
+       Path("Debug/fw.production.lss"),
+       Path("Debug/fw.labels.map")},
       {"listing alone: the map named after it",
-       {"--listing", Path("Debug/fw.lss")}, Path("Debug/fw.lss"),
+       {"--listing", Path("Debug/fw.lss")},
+       Path("Debug/fw.lss"),
        Path("Debug/fw.map")},
-      {"path and map", {Path("Debug/main.asm"), "--output", Path("main.map")},
-       Path("Debug/main.lst"), Path("main.map")},
+      {"path and map",
+       {Path("Debug/main.asm"), "--output", Path("main.map")},
+       Path("Debug/main.lst"),
+       Path("main.map")},
       {"path in words around the option",
        {spaced.substr(0, blank), "-o", Path("other.map"),
         spaced.substr(blank + 1)},
-       Path("my files/main.lst"), Path("other.map")},
+       Path("my files/main.lst"),
+       Path("other.map")},
   };
   std::filesystem::create_directory(FsPath(Path("my files")));
   for (const Case& c : cases) {
@@ -316,15 +324,22 @@ TEST_F(ConversionRunTest, MapThatIsTheListingIsRefused) {
     std::string map;
   };
   const Case cases[] = {
-      {"spelled alike", {"--listing", listing, "-o", listing}, listing,
+      {"spelled alike",
+       {"--listing", listing, "-o", listing},
+       listing,
        listing},
       {"spelled otherwise",
-       {"--listing", listing, "-o", Path("Debug/../Debug/./fw.lss")}, listing,
+       {"--listing", listing, "-o", Path("Debug/../Debug/./fw.lss")},
+       listing,
        Path("Debug/../Debug/./fw.lss")},
-      {"a path and its listing", {Path("main.asm"), "-o", Path("main.lst")},
-       Path("main.lst"), Path("main.lst")},
+      {"a path and its listing",
+       {Path("main.asm"), "-o", Path("main.lst")},
+       Path("main.lst"),
+       Path("main.lst")},
       // Without options, too: a map that is a hard link to the listing.
-      {"hard link at the derived map", {Path("main.asm")}, Path("main.lst"),
+      {"hard link at the derived map",
+       {Path("main.asm")},
+       Path("main.lst"),
        Path("main.map")},
   };
   for (const Case& c : cases) {
@@ -347,9 +362,11 @@ TEST_F(ConversionRunTest, UsageErrorsTouchNoFile) {
        {Path("main.asm"), "--listing", Path("main.lst")},
        "a path ('" + Path("main.asm") +
            "') and --listing given together; give one of them"},
-      {"option without its value", {Path("main.asm"), "-o"},
+      {"option without its value",
+       {Path("main.asm"), "-o"},
        "option '-o' needs a file name"},
-      {"unknown option", {"--map", Path("x.map"), Path("main.asm")},
+      {"unknown option",
+       {"--map", Path("x.map"), Path("main.asm")},
        "unknown option '--map'"},
   };
   for (const Case& c : cases) {
@@ -371,7 +388,8 @@ TEST_F(ConversionRunTest, HelpAndVersionTouchNoFile) {
   }
   RunCliWords({"--help"});
   // Each option is described.
-  for (const char* option : {"--listing FILE", "-o, --output FILE", "--version"}) {
+  for (const char* option :
+       {"--listing FILE", "-o, --output FILE", "--version"}) {
     EXPECT_NE(out_.find(option), std::string::npos) << option;
   }
 }

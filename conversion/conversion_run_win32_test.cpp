@@ -64,8 +64,8 @@ TEST_F(ConversionRunTest, MapSpelledOtherwiseOnWindowsIsRefused) {
                             upper);
   // The 8.3 name, where the file system keeps one.
   wchar_t short_name[MAX_PATH];
-  const DWORD n = ::GetShortPathNameW(FsPath(listing).c_str(), short_name,
-                                      MAX_PATH);
+  const DWORD n =
+      ::GetShortPathNameW(FsPath(listing).c_str(), short_name, MAX_PATH);
   const std::string short_path =
       n > 0 && n < MAX_PATH ? Utf8Text(std::wstring_view(short_name, n)) : "";
   if (short_path.empty() || short_path == listing) {

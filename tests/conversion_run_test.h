@@ -51,16 +51,14 @@ class ConversionRunTest : public TempDirTest {
  protected:
   /// Runs `quorvane-cli argument`, the argument one word; keeps what it
   /// printed in out_ and err_.
-  int RunCli(const std::string& argument) {
-    return RunCliWords({argument});
-  }
+  int RunCli(const std::string& argument) { return RunCliWords({argument}); }
 
   /// Runs `quorvane-cli` with the command line `words`, as RunCli does.
   int RunCliWords(const std::vector<std::string>& words) {
     std::ostringstream out, err;
-    int status = ConsoleMain(
-        "quorvane-cli", ParseCommandOptions(words, kSlashQuestionIsHelp), out,
-        err);
+    int status =
+        ConsoleMain("quorvane-cli",
+                    ParseCommandOptions(words, kSlashQuestionIsHelp), out, err);
     out_ = out.str();
     err_ = err.str();
     return status;
