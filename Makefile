@@ -6,22 +6,24 @@ SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages the build and the tests need: Qt 6 for the window program,
-# Xvfb and Xlib for the test that runs it on a real X server, Qt's Wayland
-# plugin for the test where no compositor answers, and the tools the
-# packaging test uses.
+# Xvfb and Xlib for the test that runs it on a real X server, with xdotool to
+# press keys and xclip to read the clipboard, Qt's Wayland plugin for the test
+# where no compositor answers, and the tools the packaging test uses.
 PACKAGES := cmake g++ make libgtest-dev qt6-base-dev qt6-wayland xvfb \
-            libx11-dev dpkg-dev file desktop-file-utils man-db groff-base
+            libx11-dev xdotool xclip dpkg-dev file desktop-file-utils \
+            man-db groff-base
 
 # The Windows cross builds: MinGW-w64 for both architectures, GoogleTest's
 # sources to build for Windows, Wine to run the 64-bit tests, and the MinGW
 # objdump the import check uses; the window program's icon is drawn with
 # rsvg-convert and icotool, and its test runs on Xvfb with an Xlib helper,
-# xdotool to move the pointer and xwininfo to find the tooltip. NSIS makes
+# xdotool to move the pointer and press keys, xclip to read the clipboard
+# and xwininfo to find the tooltip. NSIS makes
 # the installer; the packaging test reads the zip with unzip.
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64 g++-mingw-w64-i686 \
                     binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 \
                     googletest wine wine64 librsvg2-bin icoutils \
-                    xvfb g++ libx11-dev xdotool x11-utils nsis unzip
+                    xvfb g++ libx11-dev xdotool xclip x11-utils nsis unzip
 WIN64_DIR ?= build-win64
 WIN32_DIR ?= build-win32
 # Wine keeps its state in a prefix of its own inside the build folder. It

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -194,6 +195,61 @@ class PipeWindow : public RunWindow {
  private:
   int fd_;
 };
+
+// Shows the run's lines on a pipe whose reader goes away after the first
+// `lines` of them, as with `quorvane-cli main | head -2`.
+class ReaderLeavingWindow : public RunWindow {
+ public:
+  explicit ReaderLeavingWindow(int lines) : lines_left_(lines) {
+    if (::pipe(fds_) != 0) throw std::runtime_error("cannot make a pipe");
+  }
+  void ClearText() override {}
+  void PrintLine(std::string_view line) override {
+    std::string text(line);
+    text += '\n';
+    if (::write(fds_[1], text.data(), text.size()) < 0) {
+      throw std::runtime_error("cannot write to the pipe");
+    }
+    if (--lines_left_ == 0) ::close(fds_[0]);
+  }
+  void PumpEvents() override {}
+  void Unload() override {}
+
+ private:
+  int fds_[2] = {-1, -1};
+  int lines_left_;
+};
+
+TEST_F(ConversionRunTest, SignalFromFailedWriteLeavesNoTemporary) {
+  // Both come while the temporary has a name: SIGPIPE with the progress line
+  // after it is created, SIGXFSZ as the map passes the file size limit.
+  const LargeListing large(200);
+  WriteFile(Path("main.lst"), large.listing);
+  const int signals[] = {SIGPIPE, SIGXFSZ};
+  for (int signal : signals) {
+    SCOPED_TRACE(::strsignal(signal));
+    WriteFile(Path("main.map"), "earlier map");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      UseNamedTemporaries(true);
+      if (signal == SIGXFSZ) {
+        rlimit limit = {1024, 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(RunCli(Path("main")));
+      }
+      RunFields fields;
+      ReaderLeavingWindow window(2);
+      std::string error;
+      ::_exit(ConversionRun(Path("main"), &fields, &window, &error) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(ReadFile(Path("main.map")), "earlier map");
+    EXPECT_EQ(Listing(), "main.lst main.map ");
+  }
+}
 
 TEST_F(ConversionRunTest, SignalWhileWritingLeavesOneMap) {
   // Large enough that the map is still being written when the signal comes.

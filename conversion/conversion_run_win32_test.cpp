@@ -1,11 +1,13 @@
 #include <windows.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "conversion/conversion_run.h"
@@ -62,6 +64,14 @@ TEST_F(ConversionRunTest, MapSpelledOtherwiseOnWindowsIsRefused) {
   }
   ExpectMapRefusedAsListing({"--listing", listing, "-o", upper}, listing,
                             upper);
+  // Past the old limit of MAX_PATH, too.
+  std::string deep = Path("");
+  while (deep.size() < 400) deep += std::string(50, 'd') + "\\";
+  std::filesystem::create_directories(FsPath(deep));
+  WriteFile(deep + "fw.lss", kListing);
+  ExpectMapRefusedAsListing(
+      {"--listing", deep + "fw.lss", "-o", deep + "FW.LSS"}, deep + "fw.lss",
+      deep + "FW.LSS");
   // The 8.3 name, where the file system keeps one.
   wchar_t short_name[MAX_PATH];
   const DWORD n =
@@ -111,7 +121,8 @@ TEST_F(ConversionRunTest, PathThatIsNotUtf8IsRefused) {
 TEST(ChildProcess, DISABLED_Convert) {
   const wchar_t* child_args = ::_wgetenv(L"QUORVANE_TEST_CHILD");
   if (child_args == nullptr) GTEST_SKIP() << "started by other tests only";
-  // "<n>|<named>|<base>": Ctrl+C at file operation n (0: never); a named
+  // "<n>|<named>|<base>": Ctrl+C at file operation n (0: never), or -n
+  // milliseconds after the run starts, whatever it is doing then; a named
   // temporary (1) or not (0).
   const std::string text = Utf8Text(child_args);
   const std::size_t first = text.find('|');
@@ -119,6 +130,19 @@ TEST(ChildProcess, DISABLED_Convert) {
   const int interrupt_at = std::stoi(text.substr(0, first));
   UseNamedTemporaries(text.substr(first + 1, second - first - 1) == "1");
   if (interrupt_at > 0) InjectInterruption(interrupt_at, CTRL_C_EVENT);
+  if (interrupt_at < 0) {
+    static DWORD delay = 0;
+    delay = static_cast<DWORD>(-interrupt_at);
+    struct Timer {
+      static DWORD WINAPI Run(void*) {
+        ::Sleep(delay);
+        ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        return 0;
+      }
+    };
+    HANDLE timer = ::CreateThread(nullptr, 0, &Timer::Run, nullptr, 0, nullptr);
+    if (timer != nullptr) ::CloseHandle(timer);
+  }
   CommandOptions options;
   options.run.argument = text.substr(second + 1);
   const int status = ConsoleMain("quorvane-cli", options, std::cout, std::cerr);
@@ -196,6 +220,230 @@ class Child {
   HANDLE output_ = nullptr;
   std::string shown_;
 };
+
+// Another program holding a file open without sharing it, as a virus
+// scanner or a sync client does: file_holder.exe, found beside this test
+// program.
+class Holder {
+ public:
+  /// Holds `path` for `milliseconds` from when it has it; returns once it
+  /// has it.
+  Holder(const std::string& path, int milliseconds) {
+    wchar_t self[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring program =
+        (std::filesystem::path(self).parent_path() / L"file_holder.exe")
+            .wstring();
+    std::wstring command = L"\"" + program + L"\" \"" + *WideText(path) +
+                           L"\" " + std::to_wstring(milliseconds);
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE output = nullptr;
+    HANDLE write_end = nullptr;
+    ::CreatePipe(&output, &write_end, &inherited, 0);
+    ::SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write_end;
+    startup.hStdError = write_end;
+    PROCESS_INFORMATION info = {};
+    if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                         CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) {
+      process_ = info.hProcess;
+      ::CloseHandle(info.hThread);
+    }
+    ::CloseHandle(write_end);
+    char buffer[256];
+    DWORD n = 0;
+    while (shown_.find("held") == std::string::npos &&
+           ::ReadFile(output, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+      shown_.append(buffer, n);
+    }
+    ::CloseHandle(output);
+  }
+  ~Holder() { Release(); }
+
+  /// Lets go at once.
+  void Release() {
+    if (process_ == nullptr) return;
+    ::TerminateProcess(process_, 1);
+    ::WaitForSingleObject(process_, INFINITE);
+    ::CloseHandle(std::exchange(process_, nullptr));
+  }
+
+  bool holding() const { return shown_.find("held") != std::string::npos; }
+  /// What the holder printed: "held", or why it could not hold the file.
+  const std::string& shown() const { return shown_; }
+
+ private:
+  HANDLE process_ = nullptr;
+  std::string shown_;
+};
+
+using Seconds = std::chrono::duration<double>;
+
+TEST_F(ConversionRunTest, FileHeldForAMomentIsWaitedFor) {
+  // The listing held as the run opens it, and the map as the run replaces
+  // it: a new file, such as the map after its first run, is what scanners
+  // and sync clients open most.
+  const char* const held_files[] = {"main.lst", "main.map"};
+  for (const char* held_file : held_files) {
+    SCOPED_TRACE(held_file);
+    WriteFile(Path("main.lst"), kListing);
+    WriteFile(Path("main.map"), "earlier map");
+    Holder holder(Path(held_file), 1000);
+    ASSERT_TRUE(holder.holding()) << holder.shown();
+    ASSERT_EQ(RunCli(Path("main")), 0) << err_;
+    EXPECT_EQ(out_, "PASS 1 >>>>>>>>>>>>>\n Loading " + Path("main.lst") +
+                        "\n Output: " + Path("main.map") + "\n");
+    EXPECT_EQ(ReadFile(Path("main.map")), kMap);
+    EXPECT_EQ(Listing(), "main.lst main.map ");
+  }
+}
+
+TEST_F(ConversionRunTest, FileHeldLongerFailsAfterTheWait) {
+  struct Case {
+    const char* file;
+    const char* operation;
+  };
+  const Case cases[] = {{"main.lst", "open"}, {"main.map", "replace"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteFile(Path("main.lst"), kListing);
+    WriteFile(Path("main.map"), "earlier map");
+    Holder holder(Path(c.file), 10000);
+    ASSERT_TRUE(holder.holding()) << holder.shown();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunCli(Path("main")), 1);
+    const Seconds took = std::chrono::steady_clock::now() - start;
+    holder.Release();
+    // About 3 s of tries, and a generous margin for a busy machine.
+    EXPECT_GE(took.count(), 2.5);
+    EXPECT_LT(took.count(), 3 + 5);
+    // Replacing a file open without sharing for deletion is refused as
+    // access denied, opening one open without sharing as a violation.
+    const std::string prefix = std::string("quorvane-cli: cannot ") +
+                               c.operation + " '" + Path(c.file) + "': ";
+    EXPECT_TRUE(
+        err_ == prefix + SystemErrorText(ERROR_SHARING_VIOLATION) + "\n" ||
+        err_ == prefix + SystemErrorText(ERROR_ACCESS_DENIED) + "\n")
+        << err_;
+    EXPECT_EQ(ReadFile(Path("main.map")), "earlier map");
+    EXPECT_EQ(Listing(), "main.lst main.map ");
+  }
+}
+
+// Whether the system refuses to replace a read-only file by a rename, as
+// Windows does and Wine does not.
+bool ReadOnlyFilesResistReplacement(const std::filesystem::path& folder) {
+  const std::wstring from = (folder / L"probe.new").wstring();
+  const std::wstring to = (folder / L"probe").wstring();
+  for (const std::wstring& path : {from, to}) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ::CloseHandle(file);
+  }
+  ::SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_READONLY);
+  const bool refused =
+      !::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+  ::SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ::DeleteFileW(from.c_str());
+  ::DeleteFileW(to.c_str());
+  return refused;
+}
+
+TEST_F(ConversionRunTest, PermanentRefusalIsNotWaitedFor) {
+  // No wait changes these; the last two Windows reports as access denied,
+  // as it does some holds.
+  struct Case {
+    const char* name;
+    const char* listing;  // "file", "folder" or "none"
+    bool map_is_read_only;
+    const char* operation;  // the one that fails
+    const char* file;       // on this file
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"missing listing", "none", false, "open", "main.lst",
+       ERROR_FILE_NOT_FOUND},
+      {"listing that is a folder", "folder", false, "open", "main.lst",
+       ERROR_ACCESS_DENIED},
+      {"read-only map", "file", true, "replace", "main.map",
+       ERROR_ACCESS_DENIED},
+  };
+  const std::wstring map = FsPath(Path("main.map")).wstring();
+  const bool read_only_resists =
+      ReadOnlyFilesResistReplacement(FsPath(Path("")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.map_is_read_only && !read_only_resists) {
+      RecordProperty("read_only_map", "replaced here (Wine), not refused");
+      continue;
+    }
+    std::filesystem::remove_all(FsPath(Path("main.lst")));
+    if (c.listing == std::string_view("folder")) {
+      std::filesystem::create_directory(FsPath(Path("main.lst")));
+    } else if (c.listing == std::string_view("file")) {
+      WriteFile(Path("main.lst"), kListing);
+    }
+    WriteFile(Path("main.map"), "earlier map");
+    if (c.map_is_read_only) {
+      ::SetFileAttributesW(map.c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunCli(Path("main")), 1);
+    const Seconds took = std::chrono::steady_clock::now() - start;
+    ::SetFileAttributesW(map.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // Well short of the 3 s a held file is waited for.
+    EXPECT_LT(took.count(), 2.0);
+    EXPECT_EQ(err_, std::string("quorvane-cli: cannot ") + c.operation + " '" +
+                        Path(c.file) + "': " +
+                        SystemErrorText(c.error) + "\n");
+    EXPECT_EQ(ReadFile(Path("main.map")), "earlier map");
+    EXPECT_EQ(Listing(), c.listing == std::string_view("none")
+                             ? "main.map "
+                             : "main.lst main.map ");
+  }
+}
+
+TEST_F(ConversionRunTest, ListingAtALongPathIsConverted) {
+  // Wine takes long paths in any form, so this shows that the long form
+  // reaches the same files, not that the old limit is lifted.
+  std::string base = Path("");
+  while (base.size() < 400) base += std::string(50, 'd') + "\\";
+  base += "main";
+  std::filesystem::create_directories(FsPath(base).parent_path());
+  WriteFile(base + ".lst", kListing);
+  WriteFile(base + ".map", "earlier map");
+  ASSERT_EQ(RunCli(base), 0) << err_;
+  // The progress lines show the path as the user gave it.
+  EXPECT_EQ(out_, "PASS 1 >>>>>>>>>>>>>\n Loading " + base + ".lst\n Output: " +
+                      base + ".map\n");
+  EXPECT_EQ(ReadFile(base + ".map"), kMap);
+  // So does a failure's diagnostic.
+  EXPECT_EQ(RunCli(base + "x"), 1);
+  const std::string prefix = "quorvane-cli: cannot open '" + base + "x.lst': ";
+  EXPECT_EQ(err_.rfind(prefix, 0), 0u) << err_;
+}
+
+TEST_F(ConversionRunTest, CtrlCWhileWaitingForAHeldMapLeavesOneMap) {
+  WriteFile(Path("main.lst"), kListing);
+  WriteFile(Path("main.map"), "earlier map");
+  Holder holder(Path("main.map"), 10000);
+  ASSERT_TRUE(holder.holding()) << holder.shown();
+  // A small listing is converted at once; Ctrl+C comes a second into the
+  // wait for the map.
+  Child child(Path("main"), false, -1000);
+  ASSERT_TRUE(child.started());
+  const DWORD code = child.Wait();
+  holder.Release();
+  const std::string shown = child.ReadUntil("");
+  EXPECT_NE(shown.find(" Output: "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("finished"), std::string::npos) << shown;
+  EXPECT_EQ(code, static_cast<DWORD>(STATUS_CONTROL_C_EXIT)) << shown;
+  EXPECT_EQ(ReadFile(Path("main.map")), "earlier map");
+  EXPECT_EQ(Listing(), "main.lst main.map ");
+}
 
 TEST_F(ConversionRunTest, CtrlCAtEachFileOperationLeavesOneMap) {
   // The fault hook generates the event just before a file operation, as if

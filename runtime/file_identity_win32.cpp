@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "runtime/file_identity.h"
+#include "runtime/long_path_win32.h"
 #include "runtime/wide_text_win32.h"
 
 namespace quorvane {
@@ -22,8 +23,10 @@ std::optional<Identity> IdentityOf(const std::string& path) {
   if (!wide) return std::nullopt;
   // Attributes only, which no other program's sharing mode can refuse;
   // backup semantics open a folder too.
+  // Taken at any length, as the listing and the map are.
+  const std::wstring system_path = LongPathForm(*wide);
   HANDLE handle = ::CreateFileW(
-      wide->c_str(), FILE_READ_ATTRIBUTES,
+      system_path.c_str(), FILE_READ_ATTRIBUTES,
       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;

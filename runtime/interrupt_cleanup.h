@@ -6,9 +6,9 @@
 namespace quorvane {
 
 /// Removes the file at `path` if the program is interrupted (SIGINT, SIGTERM,
-/// SIGHUP; on Windows Ctrl+C, Ctrl+Break, closing its console) before
-/// ForgetOnInterrupt(), and then lets the interruption end the program as it
-/// would have. Call it before creating the file, so that no instant is left
+/// SIGHUP, and SIGPIPE or SIGXFSZ from a failed write; on Windows Ctrl+C,
+/// Ctrl+Break, closing its console) before ForgetOnInterrupt(), and then lets
+/// the signal end the program as it would have. Call it before creating the file, so that no instant is left
 /// uncovered. Holds one path at a time; returns false, holding none, if `path`
 /// is longer than the system accepts. A signal that is ignored or handled
 /// elsewhere when the first path is given keeps doing that, as does a Ctrl+C

@@ -12,7 +12,11 @@ namespace quorvane {
 
 namespace {
 
-constexpr int kSignals[] = {SIGHUP, SIGINT, SIGTERM};
+// Besides the interruptions, the two signals the system raises at the program
+// itself in the middle of a run, which end it just as abruptly: SIGPIPE when
+// a progress line goes to a pipe whose reader has gone (`| head -1`), and
+// SIGXFSZ when the map passes the file size limit (`ulimit -f`).
+constexpr int kSignals[] = {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGXFSZ};
 
 // Written only while `armed` is false, so a handler never sees it change. A
 // handler may run on any thread, and may allocate nothing.
@@ -43,7 +47,8 @@ void InstallHandlers() {
   sigemptyset(&action.sa_mask);
   for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
   for (int signal : kSignals) {
-    // Started under nohup, a hangup must still not end the run.
+    // Started under nohup, a hangup must still not end the run; with SIGPIPE
+    // or SIGXFSZ ignored, the write fails and the run reports it.
     struct sigaction current;
     if (::sigaction(signal, nullptr, &current) == 0 &&
         (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {

@@ -25,6 +25,9 @@ TEST_F(InterruptCleanupTest, SignalRemovesHeldFileAndStillEndsProgram) {
       {"SIGINT", SIGINT, false, false, true},
       {"SIGTERM", SIGTERM, false, false, true},
       {"SIGHUP", SIGHUP, false, false, true},
+      {"SIGPIPE", SIGPIPE, false, false, true},
+      {"SIGXFSZ", SIGXFSZ, false, false, true},
+      {"ignored SIGPIPE", SIGPIPE, true, false, false},
       {"forgotten", SIGTERM, false, true, false},
       {"ignored SIGHUP", SIGHUP, true, false, false},
   };

@@ -15,7 +15,8 @@ namespace quorvane {
 class TextFileReader : public LineReader {
  public:
   /// Opens `path` for reading. Throws FileError if it is missing, unreadable
-  /// or a directory.
+  /// or a directory. On Windows a file that another program holds without
+  /// sharing it is tried again for about 3 seconds before that.
   explicit TextFileReader(std::string path);
   ~TextFileReader() override;
 
@@ -47,8 +48,11 @@ class TextFileReader : public LineReader {
 /// deletion until then. Otherwise it is removed if the program is interrupted
 /// (see RemoveOnInterrupt). A symbolic link at `path` stays too: the file it
 /// points to is replaced, and the temporary made beside that file; a link that
-/// points nowhere is itself replaced. On Windows a file at `path` that another
-/// program holds open without sharing makes Commit() fail.
+/// points nowhere is itself replaced. On Windows the creation of the
+/// temporary and the rename are tried again for about 3 seconds while another
+/// program holds the file open without sharing it, as virus scanners and sync
+/// clients do for a moment; a longer hold makes them fail. Paths longer than
+/// MAX_PATH work there too.
 class ReplacementFile : public TextSink {
  public:
   /// Creates the temporary file. Throws FileError if `path` names a directory,

@@ -10,6 +10,7 @@
 #include "runtime/file_error.h"
 #include "runtime/file_fault.h"
 #include "runtime/interrupt_cleanup.h"
+#include "runtime/long_path_win32.h"
 #include "runtime/text_file.h"
 #include "runtime/wide_text_win32.h"
 
@@ -53,11 +54,58 @@ bool SetDeleteOnClose(HANDLE handle, bool delete_on_close) {
 
 int LastError() { return static_cast<int>(::GetLastError()); }
 
-// `path` in UTF-16; throws FileError for `operation` if it is not UTF-8.
+// `path` in UTF-16, in the form the system takes at any length; throws
+// FileError for `operation` if it is not UTF-8.
 std::wstring SystemPath(std::string_view operation, const std::string& path) {
   std::optional<std::wstring> wide = WideText(path);
   if (!wide) throw FileError(operation, path, ERROR_NO_UNICODE_TRANSLATION);
-  return std::move(*wide);
+  return LongPathForm(*wide);
+}
+
+// The longest a run waits for a file that another program holds, and the
+// longest pause between two tries, in milliseconds.
+constexpr ULONGLONG kHeldFileWait = 3000;
+constexpr DWORD kLongestPause = 250;
+
+// Whether `error`, from an operation on `path`, may be another program
+// holding the file for a moment without sharing it: virus scanners, the
+// search indexer, backup and sync clients do so, with new files especially.
+bool MayBeHeldForAMoment(DWORD error, const std::wstring& path) {
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+    return true;
+  }
+  if (error != ERROR_ACCESS_DENIED) return false;
+  // Also what a read-only file, a folder or a missing permission gives,
+  // which no wait changes; a file opened without sharing it for deletion
+  // gives it too, when it is replaced or its deletion is pending.
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) ==
+             0;
+}
+
+// Calls `attempt` until it returns true, or fails otherwise than by `path`
+// being held for a moment, or has tried for kHeldFileWait; returns its last
+// result, with the thread's last error as it left it. The pauses double, so
+// that a moment's hold costs little and a long one few tries.
+template <typename Attempt>
+bool RetriedWhileHeld(const std::wstring& path, Attempt attempt) {
+  const ULONGLONG start = ::GetTickCount64();
+  DWORD pause = 10;
+  for (;;) {
+    if (attempt()) return true;
+    const DWORD error = ::GetLastError();
+    const ULONGLONG waited = ::GetTickCount64() - start;
+    if (waited >= kHeldFileWait || !MayBeHeldForAMoment(error, path)) {
+      ::SetLastError(error);
+      return false;
+    }
+    // A Ctrl+C meanwhile is handled on a thread of its own, which removes
+    // the temporary and ends the program.
+    ::Sleep(
+        static_cast<DWORD>(std::min<ULONGLONG>(pause, kHeldFileWait - waited)));
+    pause = std::min(pause * 2, kLongestPause);
+  }
 }
 
 bool IsDirectory(const std::wstring& path) {
@@ -165,16 +213,18 @@ TextFileReader::TextFileReader(std::string path) : path_(std::move(path)) {
   const std::wstring wide = SystemPath("open", path_);
   // Sharing everything lets editors keep the listing open and even rewrite
   // it; this reader sees whichever bytes are there as it reads.
-  HANDLE handle =
-      Injected("CreateFileW", ERROR_ACCESS_DENIED)
-          ? INVALID_HANDLE_VALUE
-          : ::CreateFileW(
-                wide.c_str(), GENERIC_READ,
-                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const bool opened =
+      !Injected("CreateFileW", ERROR_ACCESS_DENIED) &&
+      RetriedWhileHeld(wide, [&] {
+        handle = ::CreateFileW(
+            wide.c_str(), GENERIC_READ,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        return handle != INVALID_HANDLE_VALUE;
+      });
   // A directory fails here, as Windows refuses to open one as a file.
-  if (handle == INVALID_HANDLE_VALUE)
-    throw FileError("open", path_, LastError());
+  if (!opened) throw FileError("open", path_, LastError());
   handle_ = handle;
   if (::GetFileType(handle) == FILE_TYPE_DISK) {
     LARGE_INTEGER size;
@@ -225,19 +275,23 @@ ReplacementFile::ReplacementFile(std::string path) : path_(std::move(path)) {
   // other file can be clobbered or hijacked through the temporary; a name
   // taken by chance is simply drawn again.
   for (int attempt = 0;; ++attempt) {
-    std::wstring temp_path = TemporaryName(target_);
+    // Made long only by its suffix, it needs the long form as well.
+    std::wstring temp_path = LongPathForm(TemporaryName(target_));
     // Held before the file exists, so that no instant is left uncovered.
     if (!RemoveOnInterrupt(temp_path)) {
       throw FileError("create", path_, ERROR_FILENAME_EXCED_RANGE);
     }
     // Shared for deletion, so that the interruption handler can remove it.
-    HANDLE handle =
-        Injected("CreateFileW", ERROR_ACCESS_DENIED)
-            ? INVALID_HANDLE_VALUE
-            : ::CreateFileW(temp_path.c_str(), GENERIC_WRITE | DELETE,
-                            FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const bool created =
+        !Injected("CreateFileW", ERROR_ACCESS_DENIED) &&
+        RetriedWhileHeld(temp_path, [&] {
+          handle = ::CreateFileW(temp_path.c_str(), GENERIC_WRITE | DELETE,
+                                 FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+          return handle != INVALID_HANDLE_VALUE;
+        });
+    if (created) {
       handle_ = handle;
       temp_path_ = std::move(temp_path);
       // Where the file system refuses, the interruption handler still
@@ -299,12 +353,16 @@ void ReplacementFile::Commit() {
     if (!CheckedClose(std::exchange(handle_, nullptr))) {
       throw FileError("write", path_, LastError());
     }
-    // Fails, leaving the old map alone, while another program holds it open
-    // without sharing it for deletion. Write-through: it returns once the
-    // rename is on disk, so that the replacement survives a power loss.
+    // Fails, leaving the old map alone, while another program holds it (or
+    // the temporary) open without sharing it for deletion; tried again for a
+    // while, as such a hold is mostly brief. Write-through: it returns once
+    // the rename is on disk, so that the replacement survives a power loss.
     if (Injected("MoveFileExW", ERROR_SHARING_VIOLATION) ||
-        !::MoveFileExW(temp_path_.c_str(), target_.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        !RetriedWhileHeld(target_, [&] {
+          return ::MoveFileExW(
+                     temp_path_.c_str(), target_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        })) {
       throw FileError("replace", path_, LastError());
     }
     ForgetOnInterrupt();

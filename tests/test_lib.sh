@@ -40,3 +40,34 @@ start_wine() {
   timeout 120 wineboot -i >"$log" 2>&1 ||
     fail "Wine did not start: $(cat "$log")"
 }
+
+# Focuses the window with X id $1, presses Ctrl+C as a keyboard would, and
+# checks that the clipboard then holds the text $2, less a final line end;
+# with $3 "and-more", $2 followed by the rest of a line. Line ends are read
+# as LF: Wine gives Windows' CR LF to X as that.
+copy_lines_and_reason() {
+  local id=$1 expected=$2 rest=${3:-}
+  for tool in xdotool xclip; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+  done
+  clipboard() { timeout 10 xclip -o -selection clipboard 2>/dev/null | tr -d '\r'; }
+  copied() {
+    local text
+    text=$(clipboard)
+    if [ "$rest" = and-more ]; then
+      [[ $text == "$expected"?* && $text != *$'\n'"$expected"* ]] &&
+        [[ ${text#"$expected"} != *$'\n'* ]]
+    else
+      [ "$text" = "$expected" ]
+    fi
+  }
+  # Tried again: without a window manager the focus can go astray, and a key
+  # can arrive before the program is ready for it.
+  for ((try = 0; try < 5; try++)); do
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+c
+    wait_until 3 copied && return 0
+  done
+  fail "Ctrl+C copied '$(clipboard)', not '$expected'"
+}

@@ -3,8 +3,10 @@
 # checks, through the X server, what a user would see: after a failed run the
 # window titled "Quorvane converter" stays at its place and size until it is
 # closed the way a window manager closes it, and the program then exits with
-# 1 (2 after a command line that cannot be used); after a successful run the
-# map is there, no window is left and the exit status is 0.
+# 1 (2 after a command line that cannot be used); Ctrl+C in it meanwhile
+# puts its lines and the failure's reason on the clipboard, which Wine shares
+# with X; after a successful run the map is there, no window is left and the
+# exit status is 0.
 #
 # Arguments: QUORVANE_EXE X_WINDOW_SOURCE LISTING EXPECTED_MAP WORK_DIR
 # Wine keeps its state in WORK_DIR.prefix, made on the first run.
@@ -43,7 +45,7 @@ tooltip_shown() {
 # The Windows name of a path on this machine: Wine shows / as drive Z:.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-for tool in Xvfb wine wineserver c++ xdotool xwininfo; do
+for tool in Xvfb wine wineserver c++ xdotool xwininfo xclip; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 rm -rf "$work"
@@ -75,6 +77,10 @@ timeout 30 "$x_window" find "$title" 1 >/dev/null ||
 # The pointer comes to rest on the window; the reason shows beside it.
 xdotool mousemove 300 400 && sleep 0.2 && xdotool mousemove 303 402
 wait_until 10 tooltip_shown 402 || fail "no tooltip on the window"
+copy_lines_and_reason "$id" "PASS 1 >>>>>>>>>>>>>
+ Loading $missing.lst
+Error
+cannot open '$missing.lst': " and-more
 timeout 30 "$x_window" close "$id" || fail "cannot close the window"
 wait_until 30 dead || fail "the program did not end when its window was closed"
 status=0

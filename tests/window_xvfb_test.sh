@@ -3,8 +3,9 @@
 # server, what a user would see: after a failed run the window titled
 # "Quorvane converter" stays at its place and size until it is closed the way
 # a window manager closes it, and the program then exits with 1 (2 after a
-# command line that cannot be used); after a successful run the map is there,
-# no window is left and the exit status is 0.
+# command line that cannot be used); Ctrl+C in it meanwhile puts its lines
+# and the failure's reason on the clipboard; after a successful run the map
+# is there, no window is left and the exit status is 0.
 #
 # Arguments: QUORVANE X_WINDOW LISTING EXPECTED_MAP WORK_DIR
 set -euo pipefail
@@ -48,6 +49,10 @@ alive || fail "the program ended after a failed run without being closed"
 timeout 30 "$x_window" find "$title" 1 >/dev/null ||
   fail "the window went away after a failed run"
 [ ! -s "$work/out" ] || fail "unexpected output: $(cat "$work/out")"
+copy_lines_and_reason "$id" "PASS 1 >>>>>>>>>>>>>
+ Loading $work/missing.lst
+Error
+${diagnostic#quorvane: }"
 timeout 30 "$x_window" close "$id" || fail "cannot close the window"
 wait_until 20 dead || fail "the program did not end when its window was closed"
 status=0

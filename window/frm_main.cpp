@@ -4,9 +4,13 @@
 #include <utility>
 
 #include <QByteArrayView>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
@@ -71,6 +75,21 @@ void FrmMain::closeEvent(QCloseEvent* event) {
   } else {
     event->ignore();
   }
+}
+
+void FrmMain::keyPressEvent(QKeyEvent* event) {
+  if (!event->matches(QKeySequence::Copy)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  // As a message box copies itself: the lines, then the reason a failed run
+  // gives only in its tooltip, which a keyboard cannot reach; one a line,
+  // to paste into a search or a bug report.
+  std::string text;
+  for (const std::string& line : lines_) text += line + '\n';
+  if (!run_.error().empty()) text += run_.error() + '\n';
+  QGuiApplication::clipboard()->setText(
+      QString::fromLocal8Bit(QByteArrayView(text)));
 }
 
 void FrmMain::paintEvent(QPaintEvent* /*event*/) {

@@ -10,6 +10,7 @@
 #include "window/window_run.h"
 
 class QCloseEvent;
+class QKeyEvent;
 class QPaintEvent;
 class QShowEvent;
 
@@ -18,7 +19,8 @@ namespace quorvane {
 /// The program's one window. Once it has first been shown it runs the
 /// conversion of its argument, showing the run's lines; it closes itself after
 /// a successful run and stays, with "Error" last, after a failed one; then its
-/// tooltip and accessible description hold what failed and why.
+/// tooltip and accessible description hold what failed and why, and Ctrl+C
+/// copies its lines and that reason.
 class FrmMain : public QWidget, public RunWindow {
   Q_OBJECT
 
@@ -49,6 +51,7 @@ class FrmMain : public QWidget, public RunWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

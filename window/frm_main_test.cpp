@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -129,6 +131,21 @@ TEST_F(FrmMainTest, FailedRunGivesItsReasonOnHover) {
   EXPECT_EQ(QToolTip::text().toStdString(), window.run().error());
   EXPECT_EQ(window.lines(), FailedLines("missing"));
   QToolTip::hideText();
+}
+
+TEST_F(FrmMainTest, CtrlCCopiesLinesAndReasonAfterFailure) {
+  FrmMain window(Path("missing.asm"));
+  window.show();
+  WaitForRunEnd(window);
+  ASSERT_EQ(window.run().state(), FrmMain::RunState::kFailed);
+  QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+  QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            "PASS 1 >>>>>>>>>>>>>\n Loading " + Path("missing.lst") +
+                "\nError\n" + window.run().error() + "\n");
+  // Only the clipboard changes.
+  EXPECT_EQ(window.lines(), FailedLines("missing"));
+  EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(FrmMainTest, RunsOnceWhateverActivations) {

@@ -1,7 +1,13 @@
 #include "window/frm_main_win32.h"
 
-#include <commctrl.h>
+// The accessibility GUIDs are defined here rather than imported.
+#include <initguid.h>
 
+#include <commctrl.h>
+#include <objbase.h>
+#include <oleacc.h>
+
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -93,6 +99,7 @@ FrmMain::FrmMain(RunArguments arguments) : run_(std::move(arguments)) {}
 FrmMain::~FrmMain() {
   if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
   if (font_ != nullptr) ::DeleteObject(font_);
+  if (accessibility_ != nullptr) accessibility_->Release();
 }
 
 bool FrmMain::Show(HINSTANCE instance, int show_command) {
@@ -198,7 +205,18 @@ LRESULT FrmMain::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       ::InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     }
+    case WM_KEYDOWN:
+      if (wparam == 'C' && ::GetKeyState(VK_CONTROL) < 0) {
+        CopyToClipboard();
+        return 0;
+      }
+      break;
     case WM_DESTROY:
+      if (accessibility_ != nullptr) {
+        const MSAAPROPID description = PROPID_ACC_DESCRIPTION;
+        accessibility_->ClearHwndProps(hwnd, OBJID_CLIENT, CHILDID_SELF,
+                                       &description, 1);
+      }
       ::PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
@@ -215,6 +233,7 @@ void FrmMain::Activate() {
   if (run_.state() != WindowRun::State::kFailed || hwnd_ == nullptr) return;
   try {
     ShowFailureTip();
+    DescribeFailure();
   } catch (const std::exception&) {
     // Out of memory: the window still shows "Error" and the exit status is
     // that of the failure.
@@ -278,6 +297,63 @@ void FrmMain::ShowFailureTip() {
   ::SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, client.right);
   ::SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP,
                  MAKELPARAM(kLongestTip, 0));
+}
+
+// Screen readers cannot read a tooltip that only the pointer brings up; they
+// read the window's accessible description (MSAA, and UI Automation through
+// it), which the system's own accessible object for the window takes from
+// this annotation.
+void FrmMain::DescribeFailure() {
+  // Already initialised on this thread is fine; any other failure leaves the
+  // window without a description, as before.
+  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(com) && com != RPC_E_CHANGED_MODE) return;
+  IAccPropServices* services = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr,
+                                CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                reinterpret_cast<void**>(&services)))) {
+    return;
+  }
+  if (FAILED(services->SetHwndPropStr(hwnd_, OBJID_CLIENT, CHILDID_SELF,
+                                      PROPID_ACC_DESCRIPTION,
+                                      tip_text_.c_str()))) {
+    services->Release();
+    return;
+  }
+  accessibility_ = services;
+}
+
+// As a message box copies itself: the lines, then the reason a failed run
+// gives only in its tooltip, which a keyboard cannot reach; one a line, to
+// paste into a search or a bug report.
+void FrmMain::CopyToClipboard() {
+  std::wstring text;
+  try {
+    for (const std::wstring& line : lines_) text += line + L"\r\n";
+    if (!run_.error().empty()) text += DisplayText(run_.error()) + L"\r\n";
+  } catch (const std::exception&) {
+    return;  // out of memory: nothing to copy
+  }
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (memory == nullptr) return;
+  void* data = ::GlobalLock(memory);
+  if (data == nullptr) {
+    ::GlobalFree(memory);
+    return;
+  }
+  std::memcpy(data, text.c_str(), bytes);
+  ::GlobalUnlock(memory);
+  if (!::OpenClipboard(hwnd_)) {
+    ::GlobalFree(memory);
+    return;
+  }
+  ::EmptyClipboard();
+  // The clipboard owns the memory once it takes it.
+  if (::SetClipboardData(CF_UNICODETEXT, memory) == nullptr) {
+    ::GlobalFree(memory);
+  }
+  ::CloseClipboard();
 }
 
 void FrmMain::Redraw() {

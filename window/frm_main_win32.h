@@ -10,12 +10,16 @@
 #include "conversion/conversion_run.h"
 #include "window/window_run.h"
 
+struct IAccPropServices;
+
 namespace quorvane {
 
 /// The program's one window on Windows, on the platform's own window API.
 /// Once it has first been shown it runs the conversion of its argument,
 /// showing the run's lines; it closes itself after a successful run and stays,
-/// with "Error" last, after a failed one, the failure's reason in a tooltip.
+/// with "Error" last, after a failed one, the failure's reason in a tooltip
+/// and in its accessible description, for screen readers. Ctrl+C copies its
+/// lines and that reason.
 class FrmMain : public RunWindow {
  public:
   /// A window that will convert the listing `arguments` name, from the
@@ -48,6 +52,8 @@ class FrmMain : public RunWindow {
   void Paint();
   void UseDpi(UINT dpi);
   void ShowFailureTip();
+  void DescribeFailure();
+  void CopyToClipboard();
   void Redraw();
 
   WindowRun run_;
@@ -55,6 +61,7 @@ class FrmMain : public RunWindow {
   HFONT font_ = nullptr;
   std::vector<std::wstring> lines_;
   std::wstring tip_text_;
+  IAccPropServices* accessibility_ = nullptr;  // set once it describes hwnd_
 };
 
 }  // namespace quorvane
