@@ -241,7 +241,10 @@ TEST_F(ConversionRunTest, SignalFromFailedWriteLeavesNoTemporary) {
       RunFields fields;
       ReaderLeavingWindow window(2);
       std::string error;
-      ::_exit(ConversionRun(Path("main"), &fields, &window, &error) ? 0 : 1);
+      ::_exit(
+          ConversionRun(RunArguments(Path("main")), &fields, &window, &error)
+              ? 0
+              : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -134,7 +134,7 @@ TEST_F(FrmMainTest, FailedRunGivesItsReasonOnHover) {
 }
 
 TEST_F(FrmMainTest, CtrlCCopiesLinesAndReasonAfterFailure) {
-  FrmMain window(Path("missing.asm"));
+  FrmMain window(RunArguments(Path("missing.asm")));
   window.show();
   WaitForRunEnd(window);
   ASSERT_EQ(window.run().state(), FrmMain::RunState::kFailed);
