@@ -1,6 +1,8 @@
 #include "conversion/command_options.h"
 
+#include <cstddef>
 #include <string_view>
+#include <utility>
 
 namespace quorvane {
 
