@@ -64,14 +64,6 @@ TEST_F(ConversionRunTest, MapSpelledOtherwiseOnWindowsIsRefused) {
   }
   ExpectMapRefusedAsListing({"--listing", listing, "-o", upper}, listing,
                             upper);
-  // Past the old limit of MAX_PATH, too.
-  std::string deep = Path("");
-  while (deep.size() < 400) deep += std::string(50, 'd') + "\\";
-  std::filesystem::create_directories(FsPath(deep));
-  WriteFile(deep + "fw.lss", kListing);
-  ExpectMapRefusedAsListing(
-      {"--listing", deep + "fw.lss", "-o", deep + "FW.LSS"}, deep + "fw.lss",
-      deep + "FW.LSS");
   // The 8.3 name, where the file system keeps one.
   wchar_t short_name[MAX_PATH];
   const DWORD n =
@@ -83,6 +75,19 @@ TEST_F(ConversionRunTest, MapSpelledOtherwiseOnWindowsIsRefused) {
   }
   ExpectMapRefusedAsListing({"--listing", listing, "-o", short_path}, listing,
                             short_path);
+}
+
+TEST_F(ConversionRunTest, MapAtALongPathThatIsTheListingIsRefused) {
+  std::string deep = Path("");
+  while (deep.size() < 400) deep += std::string(50, 'd') + "\\";
+  std::filesystem::create_directories(FsPath(deep));
+  WriteFile(deep + "fw.lss", kListing);
+  EXPECT_EQ(RunCliWords({"--listing", deep + "fw.lss", "-o", deep + "FW.LSS"}),
+            1);
+  EXPECT_EQ(err_, "quorvane-cli: cannot write the map to '" + deep +
+                      "FW.LSS': it is the listing '" + deep + "fw.lss'\n");
+  // The folder is too deep for the test's own listing of files.
+  EXPECT_EQ(ReadFile(deep + "fw.lss"), kListing);
 }
 
 TEST_F(ConversionRunTest, DefaultPathIsOnDriveC) {
