@@ -14,7 +14,8 @@ PACKAGES := cmake g++ make libgtest-dev qt6-base-dev qt6-wayland xvfb \
             man-db groff-base
 
 # The Windows cross builds: MinGW-w64 for both architectures, GoogleTest's
-# sources to build for Windows, Wine to run the 64-bit tests, and the MinGW
+# sources to build for Windows, Wine to run the tests (its 32-bit half,
+# wine32 of the i386 architecture, is added in windows-deps), and the MinGW
 # objdump the import check uses; the window program's icon is drawn with
 # rsvg-convert and icotool, and its test runs on Xvfb with an Xlib helper,
 # xdotool to move the pointer and press keys, xclip to read the clipboard
@@ -26,15 +27,10 @@ WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64 g++-mingw-w64-i686 \
                     xvfb g++ libx11-dev xdotool xclip x11-utils nsis unzip
 WIN64_DIR ?= build-win64
 WIN32_DIR ?= build-win32
-# Wine keeps its state in a prefix of its own inside the build folder. It
-# stores a Windows file name in the character set of the locale, so the tests
-# of paths such as C:\Проекты need a UTF-8 one: a bare machine has none set.
-WINE_ENV = WINEPREFIX=$(CURDIR)/$(WIN64_DIR)/wineprefix WINEDEBUG=-all \
-           LC_ALL=C.UTF-8
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps windows-deps build run test test-sanitize package windows \
+.PHONY: all deps windows-deps wine32-deps build run test test-sanitize package windows \
         test-windows package-windows clean
 
 all: build
@@ -49,6 +45,20 @@ deps windows-deps:
 	  echo "Installing:" $$missing; \
 	  $(SUDO) apt-get update && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+# The 32-bit Windows programs run under Wine's 32-bit half, which Debian
+# ships for the i386 architecture: on an amd64 machine that architecture is
+# added first. Elsewhere there is none to add, and the 32-bit suite is
+# skipped if nothing can run it.
+wine32-deps: windows-deps
+	@if [ "$$(dpkg --print-architecture)" = amd64 ] && \
+	  ! dpkg-query -W -f='$${Status}\n' wine32:i386 2>/dev/null | grep -q 'ok installed'; then \
+	  echo "Installing: wine32:i386"; \
+	  { dpkg --print-foreign-architectures | grep -qx i386 || \
+	    $(SUDO) dpkg --add-architecture i386; } && \
+	  $(SUDO) apt-get update && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends wine32:i386; \
 	fi
 
 build: deps
@@ -73,37 +83,40 @@ test-sanitize: deps
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 # quorvane.exe and quorvane-cli.exe for 64-bit and 32-bit Windows,
-# cross-built with MinGW-w64.
-# Nothing 32-bit can run here, so the 32-bit build leaves its tests out.
-windows: windows-deps
-	cmake -S . -B $(WIN64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-	cmake --build $(WIN64_DIR) -j $(JOBS)
-	cmake -S . -B $(WIN32_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
-	  -DBUILD_TESTING=OFF
+# cross-built with MinGW-w64. The 64-bit build makes the one installer, so it
+# is told where the 32-bit programs are.
+windows: windows-deps wine32-deps
+	cmake -S . -B $(WIN32_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
 	cmake --build $(WIN32_DIR) -j $(JOBS)
+	cmake -S . -B $(WIN64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DQUORVANE_WIN32_BUILD_DIR=$(CURDIR)/$(WIN32_DIR)
+	cmake --build $(WIN64_DIR) -j $(JOBS)
 
-# The suite on the 64-bit build under Wine, and the 32-bit program's headers
-# and imports. Wine's first start in a new prefix leaves background services
-# running that would hold on to the output of whichever program started them,
-# so it is started once here on its own. Its server is kept up for the whole
-# suite: left to itself it ends a few seconds after its last program, and a
-# test starting just then loses its connection to it.
+# The suites of both builds under Wine, one after the other, each in a prefix
+# of its own inside its build folder: a 64-bit one, and for the 32-bit build
+# a 32-bit one, as on 32-bit Windows. Where the kernel cannot run 32-bit
+# programs, the 32-bit suite is skipped but for its header, import and
+# manifest checks, which need nothing run.
 test-windows: windows
-	cmake -DOBJDUMP=i686-w64-mingw32-objdump -DFORMAT=pei-i386 \
-	  -DPROGRAMS=$(WIN32_DIR)/quorvane-cli.exe -P tests/check_imports.cmake
-	cmake -DOBJDUMP=i686-w64-mingw32-objdump -DFORMAT=pei-i386 \
-	  -DPROGRAMS=$(WIN32_DIR)/quorvane.exe -DSUBSYSTEM=windows \
-	  -P tests/check_imports.cmake
-	mkdir -p $(WIN64_DIR)/wineprefix
-	$(WINE_ENV) wineserver -k 2>/dev/null || true
-	$(WINE_ENV) wineserver -p
-	$(WINE_ENV) wineboot -i >/dev/null 2>&1
-	$(WINE_ENV) ctest --test-dir $(WIN64_DIR) --output-on-failure -j $(JOBS); \
-	  status=$$?; $(WINE_ENV) wineserver -k; exit $$status
+	@status=0; \
+	bash tests/run_wine_suite.sh $(WIN64_DIR) win64 $(JOBS) || status=1; \
+	if bash tests/runs_32bit_code.sh $(WIN32_DIR); then \
+	  bash tests/run_wine_suite.sh $(WIN32_DIR) win32 $(JOBS) || status=1; \
+	else \
+	  echo "Skipping the 32-bit Windows suite but its header, import and manifest checks: this kernel cannot run 32-bit programs"; \
+	  for program in quorvane-cli:console quorvane:windows; do \
+	    cmake -DOBJDUMP=i686-w64-mingw32-objdump -DFORMAT=pei-i386 \
+	      -DPROGRAMS=$(WIN32_DIR)/$${program%:*}.exe -DSUBSYSTEM=$${program#*:} \
+	      -P tests/check_imports.cmake || status=1; \
+	    cmake -DPROGRAMS=$(WIN32_DIR)/$${program%:*}.exe \
+	      -P tests/check_manifest.cmake || status=1; \
+	  done; \
+	fi; \
+	exit $$status
 
-# The zip of each Windows build and the installer of the 64-bit one:
-# quorvane-VERSION-win64.zip and .exe in build-win64/, and
-# quorvane-VERSION-win32.zip in build-win32/.
+# The zip of each Windows build, quorvane-VERSION-win64.zip in build-win64/
+# and quorvane-VERSION-win32.zip in build-win32/, and the one installer for
+# both, quorvane-VERSION-setup.exe in build-win64/.
 package-windows: windows
 	cd $(WIN64_DIR) && cpack -G "ZIP;NSIS"
 	cd $(WIN32_DIR) && cpack -G ZIP

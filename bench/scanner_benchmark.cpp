@@ -66,6 +66,7 @@ BENCHMARK(BM_FilterLines)
     ->ArgsProduct({{0, 1},
                    {static_cast<int>(LineSearch::kLineByLine),
                     static_cast<int>(LineSearch::kSkipPlain),
+                    static_cast<int>(LineSearch::kSkipSse2),
                     static_cast<int>(LineSearch::kSkipSimd)}})
     ->Unit(benchmark::kMillisecond);
 

@@ -95,6 +95,10 @@ bool ConversionRun(const RunArguments& arguments, RunFields* fields,
     return true;
   } catch (const std::bad_alloc&) {
     *error = "out of memory";
+  } catch (const std::length_error&) {
+    // A label block longer than a string can be, which on a 32-bit system
+    // comes before memory runs out: the same lack of address space.
+    *error = "out of memory";
   } catch (const std::exception& e) {
     *error = e.what();
   } catch (...) {

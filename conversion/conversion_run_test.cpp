@@ -10,6 +10,7 @@
 #include "runtime/file_error.h"
 #include "runtime/file_fault.h"
 #include "runtime/line_reader.h"
+#include "tests/allocation_limit.h"
 #include "tests/conversion_run_test.h"
 #include "tests/system_errors.h"
 
@@ -249,6 +250,29 @@ TEST_F(ConversionRunTest, EveryFailingFileOperationLosesNothing) {
         << "some operation never failed";
     EXPECT_EQ(ReadFile(Path("main.map")), map);
   });
+}
+
+TEST_F(ConversionRunTest, LabelBlocksOutgrowingMemoryLoseNothing) {
+  // About 2 MiB of label lines against a limit of 1 MiB; the reader's buffer
+  // stays well below it. Each block in turn is the one that cannot grow.
+  constexpr std::size_t kMost = 1 << 20;
+  for (const char* segment : {".dseg", ".eseg"}) {
+    SCOPED_TRACE(segment);
+    std::string listing = std::string(segment) + "\n";
+    while (listing.size() < 2 * kMost) listing += "var: .byte 1 ; label\n";
+    WriteFile(Path("main.lst"), listing);
+    WriteFile(Path("main.map"), "earlier map");
+    int status;
+    {
+      AllocationLimit limit(kMost);
+      status = RunCli(Path("main"));
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out_, FailedOpenOutput(Path("main")));
+    EXPECT_EQ(err_, "quorvane-cli: out of memory\n");
+    EXPECT_EQ(ReadFile(Path("main.map")), "earlier map");
+    EXPECT_EQ(Listing(), "main.lst main.map ");
+  }
 }
 
 TEST_F(ConversionRunTest, OptionsNameTheListingAndTheMap) {

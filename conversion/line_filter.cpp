@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__GNUC__) && defined(__x86_64__)
+// Vector paths on x86 in either width; the rest of the program is not built
+// for them, so each is chosen at run time.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define QUORVANE_HAVE_X86_PATHS 1
 #include <immintrin.h>
 #endif
 
@@ -174,8 +177,8 @@ std::uint64_t CommentBits(const BlockMasks& masks, bool open) {
   return (text & ~sum) | masks.semicolons;
 }
 
-// How the blocks are classified: ClassifyPlain, or ClassifyAvx2 where the
-// processor has it.
+// How the blocks are classified: ClassifyPlain, or ClassifySse2 or
+// ClassifyAvx2 where the processor has them.
 using Classify = BlockMasks (*)(const char* p, bool colons);
 
 // The hit at the lowest of `hits`, the wanted bytes outside a comment of the
@@ -289,15 +292,72 @@ Hit FindHitPlain(SearchState* state, const char* end, bool colons) {
   return FirstHit(hits, masks, end, ClassifyPlain, state);
 }
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#define QUORVANE_HAVE_AVX2_PATH 1
+#ifdef QUORVANE_HAVE_X86_PATHS
 
-// What follows is built for AVX2 whatever the compiler's target, and called
-// only where the processor has it.
+// What follows is built for SSE2 or AVX2 whatever the compiler's target (a
+// 32-bit build assumes neither), and called only where the processor has it.
 
 // Helpers are inlined by force: a call would pass the vectors through memory.
+#define QUORVANE_SSE2_HELPER \
+  inline __attribute__((always_inline, target("sse2")))
 #define QUORVANE_AVX2_HELPER \
   inline __attribute__((always_inline, target("avx2")))
+
+// 32-bit Windows keeps the stack aligned to only 4 bytes, and a window
+// procedure may be called that way, so the vector paths align it for
+// themselves and all they call, where vectors may be kept on it.
+#if defined(__i386__)
+#define QUORVANE_ALIGNS_STACK force_align_arg_pointer,
+#else
+#define QUORVANE_ALIGNS_STACK
+#endif
+
+QUORVANE_SSE2_HELPER std::uint64_t Bits(__m128i found) {
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(found));
+}
+
+// Adds the 16 bytes from `q`, which stand `shift` bytes into their block.
+QUORVANE_SSE2_HELPER void ClassifyQuarter(const char* q, int shift,
+                                          __m128i colons, BlockMasks* masks) {
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+  __m128i ahead =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + kLookAhead));
+  __m128i line_ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+  __m128i semicolons = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'));
+  __m128i directive_dots =
+      _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')),
+                    _mm_cmpeq_epi8(_mm_or_si128(ahead, _mm_set1_epi8(0x20)),
+                                   _mm_set1_epi8('g')));
+  __m128i wanted = _mm_or_si128(
+      directive_dots,
+      _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')), colons));
+  masks->line_ends |= Bits(line_ends) << shift;
+  masks->semicolons |= Bits(semicolons) << shift;
+  masks->wanted |= Bits(wanted) << shift;
+}
+
+QUORVANE_SSE2_HELPER BlockMasks ClassifySse2(const char* p, bool colons) {
+  const __m128i colon_mask = _mm_set1_epi8(colons ? -1 : 0);
+  BlockMasks masks{0, 0, 0};
+  for (int k = 0; k < kBlock; k += 16) {
+    ClassifyQuarter(p + k, k, colon_mask, &masks);
+  }
+  return masks;
+}
+
+__attribute__((QUORVANE_ALIGNS_STACK target("sse2"))) Hit FindHitSse2(
+    SearchState* state, const char* end, bool colons) {
+  SearchState local = *state;
+  BlockMasks masks{0, 0, 0};
+  std::uint64_t hits = 0;
+  while (hits == 0 && end - local.block >= kBlock + kLookAhead) {
+    masks = ClassifySse2(local.block, colons);
+    hits = HitsInBlock(masks, &local);
+  }
+  *state = local;
+  return FirstHit(hits, masks, end, ClassifySse2, state);
+}
 
 QUORVANE_AVX2_HELPER std::uint64_t Bits(__m256i found) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(found));
@@ -334,8 +394,8 @@ QUORVANE_AVX2_HELPER BlockMasks ClassifyAvx2(const char* p, bool colons) {
   return masks;
 }
 
-__attribute__((target("avx2"))) Hit FindHitAvx2(SearchState* state,
-                                                const char* end, bool colons) {
+__attribute__((QUORVANE_ALIGNS_STACK target("avx2"))) Hit FindHitAvx2(
+    SearchState* state, const char* end, bool colons) {
   SearchState local = *state;
   BlockMasks masks{0, 0, 0};
   std::uint64_t hits = 0;
@@ -345,6 +405,13 @@ __attribute__((target("avx2"))) Hit FindHitAvx2(SearchState* state,
   }
   *state = local;
   return FirstHit(hits, masks, end, ClassifyAvx2, state);
+}
+
+// Every x86-64 processor has SSE2, and every one Windows 8 and later run on;
+// a 32-bit build still asks, as it may meet an older one.
+bool HasSse2() {
+  static const bool has_sse2 = __builtin_cpu_supports("sse2");
+  return has_sse2;
 }
 
 bool HasAvx2() {
@@ -402,10 +469,23 @@ void FilterLines(std::string_view text, SegmentName* Segment,
     case LineSearch::kSkipPlain:
       FilterSkipping(begin, end, target, FindHitPlain);
       break;
+    case LineSearch::kSkipSse2:
+#ifdef QUORVANE_HAVE_X86_PATHS
+      if (HasSse2()) {
+        FilterSkipping(begin, end, target, FindHitSse2);
+        break;
+      }
+#endif
+      FilterSkipping(begin, end, target, FindHitPlain);
+      break;
     case LineSearch::kSkipSimd:
-#ifdef QUORVANE_HAVE_AVX2_PATH
+#ifdef QUORVANE_HAVE_X86_PATHS
       if (HasAvx2()) {
         FilterSkipping(begin, end, target, FindHitAvx2);
+        break;
+      }
+      if (HasSse2()) {
+        FilterSkipping(begin, end, target, FindHitSse2);
         break;
       }
 #endif

@@ -16,8 +16,12 @@ enum class LineSearch {
   /// Judges only lines holding a byte that can matter, found 64 bytes at a
   /// time with plain code.
   kSkipPlain,
-  /// As kSkipPlain, with vector instructions where the processor has them
-  /// (AVX2 on x86-64); elsewhere the same as kSkipPlain.
+  /// As kSkipPlain, with SSE2 vector instructions on x86 processors that
+  /// have them (32-bit and 64-bit); elsewhere the same as kSkipPlain.
+  kSkipSse2,
+  /// As kSkipPlain, with the widest vector instructions the processor has:
+  /// AVX2, else SSE2, on x86 (32-bit and 64-bit); elsewhere the same as
+  /// kSkipPlain.
   kSkipSimd,
 };
 

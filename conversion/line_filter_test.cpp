@@ -60,7 +60,8 @@ TEST(FilterLines, SkippingSearchesGiveTheSameResultAsLineByLine) {
     std::string text = RandomText(&random);
     auto start = static_cast<SegmentName>(random() % 3);
     Result expected = Filter(text, start, LineSearch::kLineByLine);
-    for (LineSearch search : {LineSearch::kSkipPlain, LineSearch::kSkipSimd}) {
+    for (LineSearch search : {LineSearch::kSkipPlain, LineSearch::kSkipSse2,
+                              LineSearch::kSkipSimd}) {
       Result result = Filter(text, start, search);
       EXPECT_EQ(result.segment, expected.segment);
       EXPECT_EQ(result.dseg, expected.dseg);

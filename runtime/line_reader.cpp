@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
 
 namespace quorvane {
 
@@ -39,6 +41,11 @@ bool LineReader::ReadMore() {
   end_ -= begin_;
   begin_ = 0;
   if (end_ == capacity_) {
+    // A line longer than half the address space: doubling would wrap around
+    // to a smaller buffer on a 32-bit system.
+    if (capacity_ > std::numeric_limits<std::size_t>::max() / 2) {
+      throw std::bad_alloc();
+    }
     std::unique_ptr<char[]> larger(new char[2 * capacity_]);
     std::memcpy(larger.get(), data, end_);
     buffer_ = std::move(larger);

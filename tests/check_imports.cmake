@@ -1,7 +1,8 @@
 # Checks that each of PROGRAMS is a console program (or with SUBSYSTEM=windows
 # a GUI program) for the expected machine that imports only DLLs every Windows
 # installation has, so that the .exe alone can be copied anywhere: no
-# libstdc++, libgcc or winpthread DLL.
+# libstdc++, libgcc or winpthread DLL. A 32-bit program must also be large
+# address aware, so that it has 4 GiB of address space on 64-bit Windows.
 # Arguments: OBJDUMP, PROGRAMS (a list), FORMAT (pei-x86-64 or pei-i386),
 # SUBSYSTEM (console, the default, or windows).
 cmake_minimum_required(VERSION 3.22)
@@ -26,6 +27,9 @@ foreach(program IN LISTS PROGRAMS)
   endif()
   if(NOT headers MATCHES "Subsystem[\t ]+${subsystem_code}")
     message(FATAL_ERROR "${program} is not ${subsystem_name} program")
+  endif()
+  if(FORMAT STREQUAL "pei-i386" AND NOT headers MATCHES "large address aware")
+    message(FATAL_ERROR "${program} is not large address aware")
   endif()
   string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
   if(NOT imports)

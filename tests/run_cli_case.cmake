@@ -20,7 +20,9 @@ if(FOLDER STREQUAL ".")
   set(base "${WORK_DIR}/${CASE}")
 endif()
 if(EMULATOR)
-  execute_process(COMMAND winepath -w "${WORK_DIR}"
+  # Through the same loader: Debian's winepath starts Wine's 32-bit one,
+  # which not every machine can run.
+  execute_process(COMMAND ${EMULATOR} winepath -w "${WORK_DIR}"
     OUTPUT_VARIABLE windows_dir OUTPUT_STRIP_TRAILING_WHITESPACE
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0 OR windows_dir STREQUAL "")

@@ -32,12 +32,16 @@ start_xvfb() {
   export DISPLAY=":$(cat "$dir/display")"
 }
 
+# The Wine loader to start programs with: the one ctest runs the build's
+# programs with (QUORVANE_WINE), else wine from PATH.
+wine=${QUORVANE_WINE:-wine}
+
 # Starts Wine in WINEPREFIX on its own, its log in $1. Wine's background
 # services inherit the output of whichever program starts them, and would
 # otherwise hold a test's output files open.
 start_wine() {
   local log=$1
-  timeout 120 wineboot -i >"$log" 2>&1 ||
+  timeout 120 "$wine" wineboot -i >"$log" 2>&1 ||
     fail "Wine did not start: $(cat "$log")"
 }
 

@@ -45,7 +45,7 @@ tooltip_shown() {
 # The Windows name of a path on this machine: Wine shows / as drive Z:.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-for tool in Xvfb wine wineserver c++ xdotool xwininfo xclip; do
+for tool in Xvfb "$wine" wineserver c++ xdotool xwininfo xclip; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 rm -rf "$work"
@@ -64,7 +64,7 @@ start_wine "$work/wineboot.log"
 
 # A missing listing: the window shows "Error" and waits for the user.
 missing=$(windows_path "$work/missing")
-wine "$quorvane" "$missing.asm" >"$work/out" 2>"$work/err" &
+"$wine" "$quorvane" "$missing.asm" >"$work/out" 2>"$work/err" &
 app_pid=$!
 read -r id x y width height < <(timeout 60 "$x_window" find "$title" 50) ||
   fail "no window titled '$title'"
@@ -112,7 +112,7 @@ diff -u "$work/expected_err" "$work/err" >&2 ||
 
 # A good listing: the window closes itself once the map is written.
 cp "$listing" "$work/good.lst"
-wine "$quorvane" "$(windows_path "$work/good.asm")" >"$work/out" 2>"$work/err" &
+"$wine" "$quorvane" "$(windows_path "$work/good.asm")" >"$work/out" 2>"$work/err" &
 app_pid=$!
 wait_until 60 dead || fail "the window did not close after a successful run"
 status=0
