@@ -93,7 +93,7 @@ grep -Fq "$diagnostic" "$work/err" ||
 [ ! -s "$work/out" ] || fail "unexpected output: $(cat "$work/out")"
 
 # A command line that cannot be used fails the same way, with status 2.
-wine "$quorvane" --bogus "$missing.asm" >"$work/out" 2>"$work/err" &
+"$wine" "$quorvane" --bogus "$missing.asm" >"$work/out" 2>"$work/err" &
 app_pid=$!
 read -r id _ < <(timeout 60 "$x_window" find "$title" 50) ||
   fail "no window titled '$title' after a usage error"
