@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QObject>
 
+#include "conversion/command_options.h"
 #include "conversion/console_front_end.h"
 #include "runtime/command_line.h"
 #include "runtime/display.h"
+#include "runtime/exit_status.h"
 #include "window/frm_main.h"
 #include "window/start_messages.h"
 
@@ -17,21 +19,32 @@ namespace {
 
 constexpr char kProgram[] = "quorvane";
 
+// The diagnostic of a failed run, and the usage after a usage error.
+void Report(const quorvane::WindowRun& run, std::string_view reason) {
+  if (run.ExitStatus() == quorvane::kExitUsage) {
+    quorvane::ReportUsageError(kProgram, reason, std::cerr);
+  } else {
+    quorvane::ReportFailure(kProgram, reason, std::cerr);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Qt sets the locale too, but only once it starts: a run on the console
   // gives the system's reasons in the user's language all the same.
   std::setlocale(LC_ALL, "");
-  const std::string argument = quorvane::CommandLineText(argc, argv);
-  if (quorvane::IsInfoRequest(argument) || !quorvane::DisplayAvailable()) {
-    return quorvane::ConsoleMain(kProgram, argument, std::cout, std::cerr);
+  const quorvane::CommandOptions options = quorvane::ParseCommandOptions(
+      quorvane::CommandLineWords(argc, argv), quorvane::kSlashQuestionIsHelp);
+  if (options.action != quorvane::CommandOptions::Action::kRun ||
+      !quorvane::DisplayAvailable()) {
+    return quorvane::ConsoleMain(kProgram, options, std::cout, std::cerr);
   }
 
-  // Qt would take options such as -style out of the command line; the
-  // argument text is the path alone, as for the console program. The one
-  // option given is ours: the platforms to try, "offscreen" last, so that a
-  // display that does not answer ends in a console run, not in an abort.
+  // Qt would take options such as -style out of the command line; the words
+  // were read above, as for the console program. The one option given is
+  // ours: the platforms to try, "offscreen" last, so that a display that
+  // does not answer ends in a console run, not in an abort.
   std::string platforms = quorvane::WindowPlatforms();
   char platform_option[] = "-platform";
   std::vector<char*> qt_argv = {argv[0]};
@@ -52,17 +65,15 @@ int main(int argc, char** argv) {
     start_messages.reset();
     std::cerr << kProgram << ": no display answered; running on the console"
               << std::endl;
-    return quorvane::ConsoleMain(kProgram, argument, std::cout, std::cerr);
+    return quorvane::ConsoleMain(kProgram, options, std::cout, std::cerr);
   }
   start_messages.reset();
 
-  quorvane::FrmMain window(argument);
+  quorvane::FrmMain window(options.run);
   // Reported as soon as the run fails, while the window still shows "Error".
   QObject::connect(
       &window, &quorvane::FrmMain::RunEnded, [&window](bool succeeded) {
-        if (!succeeded) {
-          quorvane::ReportFailure(kProgram, window.run().error(), std::cerr);
-        }
+        if (!succeeded) Report(window.run(), window.run().error());
       });
   window.show();
   application.exec();
@@ -70,7 +81,7 @@ int main(int argc, char** argv) {
   // Reported here only when the run never ended, say because the session
   // ended the event loop; a failure was reported as it happened.
   if (!window.run().ended()) {
-    quorvane::ReportFailure(kProgram, window.run().FailureReason(), std::cerr);
+    Report(window.run(), window.run().FailureReason());
   }
   return window.run().ExitStatus();
 }

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 
+#include "conversion/command_options.h"
 #include "conversion/console_front_end.h"
 #include "runtime/command_line.h"
 #include "runtime/console_stream.h"
@@ -17,14 +18,14 @@ constexpr char kProgram[] = "quorvane";
 
 // On the console the program was started from; without one, as when it was
 // started from Explorer, in a message box.
-int ShowInfo(const std::string& argument) {
+int ShowInfo(const quorvane::CommandOptions& options) {
   if (quorvane::UseParentConsole()) {
-    return quorvane::ConsoleMain(kProgram, argument, quorvane::StandardOutput(),
+    return quorvane::ConsoleMain(kProgram, options, quorvane::StandardOutput(),
                                  quorvane::StandardError());
   }
   std::ostringstream out;
   std::ostringstream err;
-  int status = quorvane::ConsoleMain(kProgram, argument, out, err);
+  int status = quorvane::ConsoleMain(kProgram, options, out, err);
   std::wstring text = quorvane::WideText(out.str()).value_or(L"");
   ::MessageBoxW(nullptr, text.c_str(), L"Quorvane converter",
                 MB_OK | MB_ICONINFORMATION);
@@ -35,14 +36,17 @@ int ShowInfo(const std::string& argument) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/,
                     PWSTR /*command_line*/, int show_command) {
-  const std::string argument = quorvane::CommandLineText(0, nullptr);
-  if (quorvane::IsInfoRequest(argument)) return ShowInfo(argument);
+  const quorvane::CommandOptions options = quorvane::ParseCommandOptions(
+      quorvane::CommandLineWords(0, nullptr), quorvane::kSlashQuestionIsHelp);
+  if (options.action != quorvane::CommandOptions::Action::kRun) {
+    return ShowInfo(options);
+  }
 
-  quorvane::FrmMain window(argument);
+  quorvane::FrmMain window(options.run);
   if (!window.Show(instance, show_command)) {
     // Where no window can be made the run still happens, on the console.
     quorvane::UseParentConsole();
-    return quorvane::ConsoleMain(kProgram, argument, quorvane::StandardOutput(),
+    return quorvane::ConsoleMain(kProgram, options, quorvane::StandardOutput(),
                                  quorvane::StandardError());
   }
   MSG message;
@@ -54,7 +58,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/,
   // The window's tooltip names the failure; a script that redirected
   // standard error reads it there.
   const quorvane::WindowRun& run = window.run();
-  if (run.ExitStatus() != quorvane::kExitSuccess) {
+  if (run.ExitStatus() == quorvane::kExitUsage) {
+    quorvane::ReportUsageError(kProgram, run.FailureReason(),
+                               quorvane::StandardError());
+  } else if (run.ExitStatus() != quorvane::kExitSuccess) {
     quorvane::ReportFailure(kProgram, run.FailureReason(),
                             quorvane::StandardError());
   }

@@ -17,9 +17,13 @@ namespace quorvane {
 
 namespace {
 
+void PrintUsageLine(std::string_view program, std::ostream& out) {
+  out << "Usage: " << program << " [--listing FILE] [-o FILE] [--] [PATH]\n";
+}
+
 void PrintUsage(std::string_view program, std::ostream& out) {
-  out << "Usage: " << program << " [PATH]\n"
-      << "Writes the label lines of the data (.DSEG) and EEPROM (.ESEG)\n"
+  PrintUsageLine(program, out);
+  out << "Writes the label lines of the data (.DSEG) and EEPROM (.ESEG)\n"
       << "segments of an AVR assembler listing to a map file.\n"
       << "\n"
       << "PATH is cut before the first '.' of its file name; the listing\n"
@@ -27,9 +31,20 @@ void PrintUsage(std::string_view program, std::ostream& out) {
       << "earlier map only once the new one is complete. Without PATH the\n"
       << "base path is c:\\temp\\Main.\n"
       << "\n"
-      << "Exit status: 0 when the map was written, 1 on any failure.\n"
+      << "  --listing FILE     read FILE as the listing, whatever its name;\n"
+      << "                     without -o the map is named after FILE\n"
+      << "  -o, --output FILE  write the map to FILE\n"
+      << "  --                 the words after it are PATH, even if they\n"
+      << "                     begin with -\n"
+      << "  -h, --help         show this help (on Windows also /?)\n"
+      << "  --version          show the version\n"
+      << "Options may stand anywhere among the words of PATH. A map that\n"
+      << "is the listing itself is refused.\n"
       << "\n"
-      << "--version shows the version. " << QUORVANE_MORE_HELP << '\n';
+      << "Exit status: 0 when the map was written, 1 on any failure, 2 for\n"
+      << "a command line that cannot be used.\n"
+      << "\n"
+      << QUORVANE_MORE_HELP << '\n';
 }
 
 }  // namespace
@@ -46,24 +61,35 @@ void ReportFailure(std::string_view program, std::string_view message,
   err.flush();
 }
 
-bool IsInfoRequest(std::string_view argument) {
-  return argument == "--help" || argument == "--version";
+void ReportUsageError(std::string_view program, std::string_view problem,
+                      std::ostream& err) {
+  err << program << ": " << problem << '\n';
+  PrintUsageLine(program, err);
+  err.flush();
 }
 
-int ConsoleMain(std::string_view program, std::string_view argument,
+int ConsoleMain(std::string_view program, const CommandOptions& options,
                 std::ostream& out, std::ostream& err) {
-  if (argument == "--help") {
-    PrintUsage(program, out);
-    return kExitSuccess;
+  switch (options.action) {
+    case CommandOptions::Action::kHelp:
+      PrintUsage(program, out);
+      return kExitSuccess;
+    case CommandOptions::Action::kVersion:
+      out << program << ' ' << QUORVANE_VERSION << '\n';
+      return kExitSuccess;
+    case CommandOptions::Action::kRun:
+      break;
   }
-  if (argument == "--version") {
-    out << program << ' ' << QUORVANE_VERSION << '\n';
-    return kExitSuccess;
+  if (!options.run.usage_error.empty()) {
+    ReportUsageError(program, options.run.usage_error, err);
+    return kExitUsage;
   }
   RunFields fields;
   ConsoleWindow window(out);
   std::string error;
-  if (ConversionRun(argument, &fields, &window, &error)) return kExitSuccess;
+  if (ConversionRun(options.run, &fields, &window, &error)) {
+    return kExitSuccess;
+  }
   ReportFailure(program, error, err);
   return kExitFailure;
 }

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <string_view>
 
+#include "conversion/command_options.h"
 #include "conversion/conversion_run.h"
 
 namespace quorvane {
@@ -27,15 +28,17 @@ class ConsoleWindow : public RunWindow {
 void ReportFailure(std::string_view program, std::string_view message,
                    std::ostream& err);
 
-/// What the console program does with its argument text: `--help` or
-/// `--version` alone prints usage or the version; anything else runs the
-/// conversion with its lines on `out` and a diagnostic on `err` on failure.
-/// Returns the exit status.
-int ConsoleMain(std::string_view program, std::string_view argument,
-                std::ostream& out, std::ostream& err);
+/// Prints "<program>: <problem>" and the usage line on `err`: the report of
+/// a command line that cannot be used.
+void ReportUsageError(std::string_view program, std::string_view problem,
+                      std::ostream& err);
 
-/// Whether `argument` asks for usage or the version rather than a run.
-bool IsInfoRequest(std::string_view argument);
+/// What the console program does with its command line: help or the version
+/// is printed on `out`; a usage error is reported on `err` without a run;
+/// anything else runs the conversion with its lines on `out` and a diagnostic
+/// on `err` on failure. Returns the exit status.
+int ConsoleMain(std::string_view program, const CommandOptions& options,
+                std::ostream& out, std::ostream& err);
 
 }  // namespace quorvane
 

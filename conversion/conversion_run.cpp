@@ -6,10 +6,12 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "conversion/derive_names.h"
 #include "conversion/listing_scanner.h"
 #include "conversion/map_writer.h"
+#include "runtime/file_identity.h"
 #include "runtime/large_pages.h"
 #include "runtime/text_file.h"
 
@@ -36,14 +38,23 @@ void ReserveBlocks(std::uint64_t listing_size, RunFields* fields) {
   }
 }
 
-void Convert(std::string_view argument, RunFields* fields, RunWindow* window) {
+void Convert(const RunArguments& arguments, RunFields* fields,
+             RunWindow* window) {
   window->ClearText();
   window->PumpEvents();
 
-  DerivedNames names = DeriveNames(argument);
+  if (!arguments.usage_error.empty()) {
+    throw std::runtime_error(arguments.usage_error);
+  }
+  // A listing named without a path gives the base path, so that its map is
+  // written beside it; a path named outright replaces only its own.
+  DerivedNames names = DeriveNames(
+      arguments.listing.empty() ? arguments.argument : arguments.listing);
   fields->BaseName = std::move(names.BaseName);
-  fields->ListPath = std::move(names.ListPath);
-  fields->MapPath = std::move(names.MapPath);
+  fields->ListPath =
+      arguments.listing.empty() ? std::move(names.ListPath) : arguments.listing;
+  fields->MapPath =
+      arguments.map.empty() ? std::move(names.MapPath) : arguments.map;
   fields->DsegLines.clear();
   fields->EsegLines.clear();
 
@@ -55,6 +66,13 @@ void Convert(std::string_view argument, RunFields* fields, RunWindow* window) {
     ReserveBlocks(ListFile.size(), fields);
     ScanListing(&ListFile, &fields->DsegLines, &fields->EsegLines);
     ListFile.Close();
+  }
+
+  // Named outright, or reached through a link, the map may be the listing
+  // itself, which replacing would lose.
+  if (IsSameFile(fields->MapPath, fields->ListPath)) {
+    throw std::runtime_error("cannot write the map to '" + fields->MapPath +
+                             "': it is the listing '" + fields->ListPath + "'");
   }
 
   // The map is written beside its final name and only renamed into place
@@ -70,10 +88,10 @@ void Convert(std::string_view argument, RunFields* fields, RunWindow* window) {
 
 }  // namespace
 
-bool ConversionRun(std::string_view argument, RunFields* fields,
+bool ConversionRun(const RunArguments& arguments, RunFields* fields,
                    RunWindow* window, std::string* error) {
   try {
-    Convert(argument, fields, window);
+    Convert(arguments, fields, window);
     return true;
   } catch (const std::bad_alloc&) {
     *error = "out of memory";

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quorvane {
 
@@ -22,6 +23,26 @@ struct RunFields {
   std::string EsegLines;
 };
 
+/// What the command line asks a run to convert.
+struct RunArguments {
+  RunArguments() = default;
+  /// A plain argument text, with no path named outright.
+  explicit RunArguments(std::string argument_text)
+      : argument(std::move(argument_text)) {}
+
+  /// The argument text the paths are derived from: the words that are no
+  /// options, joined with one blank; empty for the default base path.
+  std::string argument;
+  /// The listing to read instead of the derived ListPath; empty when none is
+  /// named. Without an argument text the paths are derived from it instead.
+  std::string listing;
+  /// The map to write instead of the derived MapPath; empty when none is named.
+  std::string map;
+  /// What is wrong with the command line, empty when nothing is: the run then
+  /// fails at once with this as its reason, before any path is derived.
+  std::string usage_error;
+};
+
 /// What the run needs of the window that shows it. Any method may throw; the
 /// run treats that like any other failure.
 class RunWindow {
@@ -38,14 +59,16 @@ class RunWindow {
   virtual void Unload() = 0;
 };
 
-/// Converts the listing named by `argument` into its map: derives the paths,
+/// Converts the listing named by `arguments` into its map: derives the paths,
 /// shows the progress lines, scans the listing, writes the map and unloads
 /// the window. Returns true on success. On any failure, also one of the
 /// window's own, the run stops, shows "Error" as its last line, leaves the
 /// window open, sets `*error` to what failed and why, and returns false. A map
 /// that existed before is then unchanged and every file is closed; only if the
-/// folder could not be synced after the rename is the new map in place.
-bool ConversionRun(std::string_view argument, RunFields* fields,
+/// folder could not be synced after the rename is the new map in place. A map
+/// path that leads to the listing itself fails before the map is created, so
+/// the listing is never replaced.
+bool ConversionRun(const RunArguments& arguments, RunFields* fields,
                    RunWindow* window, std::string* error);
 
 }  // namespace quorvane

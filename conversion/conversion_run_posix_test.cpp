@@ -68,6 +68,21 @@ TEST_F(ConversionRunTest, MapDirectoryThatCannotBeWrittenLosesNothing) {
   EXPECT_EQ(Listing(), "readonly readonly/main.lst readonly/main.map ");
 }
 
+TEST_F(ConversionRunTest, MapLinkedToTheListingIsRefused) {
+  WriteFile(Path("main.lst"), kListing);
+  std::filesystem::create_directory(Path("out"));
+  // The derived map a symbolic link to the listing, which replacing the
+  // file the link leads to would lose; and the map named through a link to
+  // the listing's folder.
+  std::filesystem::create_symlink("main.lst", Path("main.map"));
+  std::filesystem::create_directory_symlink(dir_, Path("out/here"));
+  ExpectMapRefusedAsListing({Path("main.asm")}, Path("main.lst"),
+                            Path("main.map"));
+  ExpectMapRefusedAsListing({Path("main"), "-o", Path("out/here/main.lst")},
+                            Path("main.lst"), Path("out/here/main.lst"));
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("main.map")));
+}
+
 TEST_F(ConversionRunTest, PathBytesArePassedOnUnchanged) {
   struct Case {
     const char* name;
@@ -226,7 +241,10 @@ TEST_F(ConversionRunTest, SignalFromFailedWriteLeavesNoTemporary) {
       RunFields fields;
       ReaderLeavingWindow window(2);
       std::string error;
-      ::_exit(ConversionRun(Path("main"), &fields, &window, &error) ? 0 : 1);
+      ::_exit(
+          ConversionRun(RunArguments(Path("main")), &fields, &window, &error)
+              ? 0
+              : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -268,7 +286,10 @@ TEST_F(ConversionRunTest, SignalWhileWritingLeavesOneMap) {
       RunFields fields;
       PipeWindow window(pipe_fds[1]);
       std::string error;
-      ::_exit(ConversionRun(Path("main"), &fields, &window, &error) ? 0 : 1);
+      ::_exit(
+          ConversionRun(RunArguments(Path("main")), &fields, &window, &error)
+              ? 0
+              : 1);
     }
     ::close(pipe_fds[1]);
     std::string shown;

@@ -54,7 +54,8 @@ TEST_F(ConversionRunTest, CallsWindowInOrderAndKeepsFields) {
   fields.DsegLines = "stale";
   RecordingWindow window;
   std::string error;
-  ASSERT_TRUE(ConversionRun(Path("main"), &fields, &window, &error));
+  ASSERT_TRUE(
+      ConversionRun(RunArguments(Path("main")), &fields, &window, &error));
   std::vector<std::string> expected = {
       "clear", "pump", "print PASS 1 >>>>>>>>>>>>>",
       "print  Loading " + Path("main.lst"),
@@ -138,7 +139,8 @@ TEST_F(ConversionRunTest, WindowFailureEndsInError) {
   RecordingWindow window;
   window.fail_on = "print  Output: " + Path("main.map");
   std::string error;
-  EXPECT_FALSE(ConversionRun(Path("main"), &fields, &window, &error));
+  EXPECT_FALSE(
+      ConversionRun(RunArguments(Path("main")), &fields, &window, &error));
   EXPECT_EQ(error, "window failed");
   EXPECT_EQ(window.calls.back(), "pump");
   EXPECT_EQ(window.calls[window.calls.size() - 2], "print Error");
@@ -273,12 +275,146 @@ TEST_F(ConversionRunTest, LabelBlocksOutgrowingMemoryLoseNothing) {
   }
 }
 
-TEST(ConsoleMain, HelpAndVersion) {
-  for (const char* argument : {"--help", "--version"}) {
-    std::ostringstream out, err;
-    EXPECT_EQ(ConsoleMain("quorvane-cli", argument, out, err), 0);
-    EXPECT_NE(out.str().find("quorvane-cli"), std::string::npos);
-    EXPECT_EQ(err.str(), "");
+TEST_F(ConversionRunTest, OptionsNameTheListingAndTheMap) {
+  // As Atmel Studio and MPLAB X leave them: the listing as .lss, with dots in
+  // its name, beside the assembler's own map.
+  std::filesystem::create_directory(FsPath(Path("Debug")));
+  const std::string kAssemblerMap = "assembler's own map";
+  // A path with a blank, typed without quotes: two words.
+  const std::string spaced = Path("my files/main.asm");
+  const std::size_t blank = spaced.rfind(' ');
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    std::string listing;  // read, as the progress line shows it
+    std::string map;      // written
+  };
+  const Case cases[] = {
+      {"listing and map named",
+       {"--listing", Path("Debug/fw.production.lss"), "-o",
+        Path("Debug/fw.labels.map")},
+       Path("Debug/fw.production.lss"),
+       Path("Debug/fw.labels.map")},
+      {"values after =, options first",
+       {"--output=" + Path("Debug/fw.labels.map"),
+        "--listing=" + Path("Debug/fw.production.lss")},
+       Path("Debug/fw.production.lss"),
+       Path("Debug/fw.labels.map")},
+      {"listing alone: the map named after it",
+       {"--listing", Path("Debug/fw.lss")},
+       Path("Debug/fw.lss"),
+       Path("Debug/fw.map")},
+      {"path and map",
+       {Path("Debug/main.asm"), "--output", Path("main.map")},
+       Path("Debug/main.lst"),
+       Path("main.map")},
+      {"path in words around the option",
+       {spaced.substr(0, blank), "-o", Path("other.map"),
+        spaced.substr(blank + 1)},
+       Path("my files/main.lst"),
+       Path("other.map")},
+  };
+  std::filesystem::create_directory(FsPath(Path("my files")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(c.listing, kListing);
+    WriteFile(Path("Debug/fw.map"), kAssemblerMap);
+    ASSERT_EQ(RunCliWords(c.words), 0) << err_;
+    EXPECT_EQ(out_, "PASS 1 >>>>>>>>>>>>>\n Loading " + c.listing +
+                        "\n Output: " + c.map + "\n");
+    EXPECT_EQ(err_, "");
+    EXPECT_EQ(ReadFile(c.map), kMap);
+    EXPECT_EQ(ReadFile(c.listing), kListing);
+    if (c.map != Path("Debug/fw.map")) {
+      EXPECT_EQ(ReadFile(Path("Debug/fw.map")), kAssemblerMap);
+    }
+    std::filesystem::remove(FsPath(c.map));
+    std::filesystem::remove(FsPath(c.listing));
+  }
+  EXPECT_EQ(Listing(), "Debug Debug/fw.map my files ");
+}
+
+TEST_F(ConversionRunTest, MapThatIsTheListingIsRefused) {
+  std::filesystem::create_directory(FsPath(Path("Debug")));
+  const std::string listing = Path("Debug/fw.lss");
+  WriteFile(listing, kListing);
+  WriteFile(Path("main.lst"), kListing);
+  std::filesystem::create_hard_link(FsPath(Path("main.lst")),
+                                    FsPath(Path("main.map")));
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    std::string listing;
+    std::string map;
+  };
+  const Case cases[] = {
+      {"spelled alike",
+       {"--listing", listing, "-o", listing},
+       listing,
+       listing},
+      {"spelled otherwise",
+       {"--listing", listing, "-o", Path("Debug/../Debug/./fw.lss")},
+       listing,
+       Path("Debug/../Debug/./fw.lss")},
+      {"a path and its listing",
+       {Path("main.asm"), "-o", Path("main.lst")},
+       Path("main.lst"),
+       Path("main.lst")},
+      // Without options, too: a map that is a hard link to the listing.
+      {"hard link at the derived map",
+       {Path("main.asm")},
+       Path("main.lst"),
+       Path("main.map")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectMapRefusedAsListing(c.words, c.listing, c.map);
+  }
+}
+
+TEST_F(ConversionRunTest, UsageErrorsTouchNoFile) {
+  WriteFile(Path("main.lst"), kListing);
+  const std::string usage =
+      "Usage: quorvane-cli [--listing FILE] [-o FILE] [--] [PATH]\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"path and --listing",
+       {Path("main.asm"), "--listing", Path("main.lst")},
+       "a path ('" + Path("main.asm") +
+           "') and --listing given together; give one of them"},
+      {"option without its value",
+       {Path("main.asm"), "-o"},
+       "option '-o' needs a file name"},
+      {"unknown option",
+       {"--map", Path("x.map"), Path("main.asm")},
+       "unknown option '--map'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunCliWords(c.words), 2);
+    EXPECT_EQ(out_, "");
+    EXPECT_EQ(err_, "quorvane-cli: " + c.problem + "\n" + usage);
+    EXPECT_EQ(Listing(), "main.lst ");
+  }
+}
+
+TEST_F(ConversionRunTest, HelpAndVersionTouchNoFile) {
+  for (const char* word : {"--help", "-h", "--version"}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(RunCliWords({Path("main.asm"), word}), 0);
+    EXPECT_NE(out_.find("quorvane-cli"), std::string::npos);
+    EXPECT_EQ(err_, "");
+    EXPECT_EQ(Listing(), "");
+  }
+  RunCliWords({"--help"});
+  // Each option is described.
+  for (const char* option :
+       {"--listing FILE", "-o, --output FILE", "--version"}) {
+    EXPECT_NE(out_.find(option), std::string::npos) << option;
   }
 }
 

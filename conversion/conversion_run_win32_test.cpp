@@ -55,6 +55,41 @@ TEST_F(ConversionRunTest, MapHeldOpenWithoutSharingLosesNothing) {
   EXPECT_EQ(ReadFile(Path("main.map")), kMap);
 }
 
+TEST_F(ConversionRunTest, MapSpelledOtherwiseOnWindowsIsRefused) {
+  WriteFile(Path("firmware.production.lss"), kListing);
+  const std::string listing = Path("firmware.production.lss");
+  std::string upper = listing;
+  for (std::size_t i = upper.rfind('\\') + 1; i < upper.size(); ++i) {
+    if (upper[i] >= 'a' && upper[i] <= 'z') upper[i] = upper[i] - 'a' + 'A';
+  }
+  ExpectMapRefusedAsListing({"--listing", listing, "-o", upper}, listing,
+                            upper);
+  // The 8.3 name, where the file system keeps one.
+  wchar_t short_name[MAX_PATH];
+  const DWORD n =
+      ::GetShortPathNameW(FsPath(listing).c_str(), short_name, MAX_PATH);
+  const std::string short_path =
+      n > 0 && n < MAX_PATH ? Utf8Text(std::wstring_view(short_name, n)) : "";
+  if (short_path.empty() || short_path == listing) {
+    GTEST_SKIP() << "no short name for " << listing;
+  }
+  ExpectMapRefusedAsListing({"--listing", listing, "-o", short_path}, listing,
+                            short_path);
+}
+
+TEST_F(ConversionRunTest, MapAtALongPathThatIsTheListingIsRefused) {
+  std::string deep = Path("");
+  while (deep.size() < 400) deep += std::string(50, 'd') + "\\";
+  std::filesystem::create_directories(FsPath(deep));
+  WriteFile(deep + "fw.lss", kListing);
+  EXPECT_EQ(RunCliWords({"--listing", deep + "fw.lss", "-o", deep + "FW.LSS"}),
+            1);
+  EXPECT_EQ(err_, "quorvane-cli: cannot write the map to '" + deep +
+                      "FW.LSS': it is the listing '" + deep + "fw.lss'\n");
+  // The folder is too deep for the test's own listing of files.
+  EXPECT_EQ(ReadFile(deep + "fw.lss"), kListing);
+}
+
 TEST_F(ConversionRunTest, DefaultPathIsOnDriveC) {
   namespace fs = std::filesystem;
   const fs::path folder = "c:\\temp";
@@ -113,8 +148,9 @@ TEST(ChildProcess, DISABLED_Convert) {
     HANDLE timer = ::CreateThread(nullptr, 0, &Timer::Run, nullptr, 0, nullptr);
     if (timer != nullptr) ::CloseHandle(timer);
   }
-  const int status = ConsoleMain("quorvane-cli", text.substr(second + 1),
-                                 std::cout, std::cerr);
+  CommandOptions options;
+  options.run.argument = text.substr(second + 1);
+  const int status = ConsoleMain("quorvane-cli", options, std::cout, std::cerr);
   std::cout << "finished\n" << std::flush;
   // Not through gtest's report: the parent reads the status.
   ::ExitProcess(static_cast<UINT>(status));

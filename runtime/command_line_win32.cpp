@@ -7,25 +7,22 @@
 
 namespace quorvane {
 
-std::string CommandLineArguments(const wchar_t* command_line) {
-  std::string text;
+std::vector<std::string> SplitCommandLine(const wchar_t* command_line) {
+  std::vector<std::string> words;
   // CommandLineToArgvW would take an empty line as this program's own path.
-  if (command_line == nullptr || *command_line == L'\0') return text;
+  if (command_line == nullptr || *command_line == L'\0') return words;
   int count = 0;
-  wchar_t** words = ::CommandLineToArgvW(command_line, &count);
-  if (words == nullptr) return text;
-  for (int i = 1; i < count; ++i) {
-    if (i > 1) text += ' ';
-    text += Utf8Text(words[i]);
-  }
-  ::LocalFree(words);
-  return text;
+  wchar_t** split = ::CommandLineToArgvW(command_line, &count);
+  if (split == nullptr) return words;
+  for (int i = 1; i < count; ++i) words.push_back(Utf8Text(split[i]));
+  ::LocalFree(split);
+  return words;
 }
 
-std::string CommandLineText(int, char**) {
+std::vector<std::string> CommandLineWords(int, char**) {
   // argv holds the words in the ANSI code page, which cannot spell every
   // path; the UTF-16 command line can.
-  return CommandLineArguments(::GetCommandLineW());
+  return SplitCommandLine(::GetCommandLineW());
 }
 
 }  // namespace quorvane

@@ -7,6 +7,7 @@ namespace quorvane {
 enum ExitStatus : int {
   kExitSuccess = 0,  ///< The map was written (or help or version was shown).
   kExitFailure = 1,  ///< The run failed; the window or stdout shows "Error".
+  kExitUsage = 2,    ///< The command line cannot be used; no file was touched.
 };
 
 }  // namespace quorvane

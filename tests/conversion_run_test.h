@@ -3,8 +3,11 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "conversion/command_options.h"
 #include "conversion/console_front_end.h"
+#include "runtime/command_line.h"
 #include "tests/temp_dir.h"
 
 namespace quorvane {
@@ -46,13 +49,35 @@ struct LargeListing {
 /// Runs the console program in process in a fresh directory.
 class ConversionRunTest : public TempDirTest {
  protected:
-  /// Runs `quorvane-cli argument`; keeps what it printed in out_ and err_.
-  int RunCli(const std::string& argument) {
+  /// Runs `quorvane-cli argument`, the argument one word; keeps what it
+  /// printed in out_ and err_.
+  int RunCli(const std::string& argument) { return RunCliWords({argument}); }
+
+  /// Runs `quorvane-cli` with the command line `words`, as RunCli does.
+  int RunCliWords(const std::vector<std::string>& words) {
     std::ostringstream out, err;
-    int status = ConsoleMain("quorvane-cli", argument, out, err);
+    int status =
+        ConsoleMain("quorvane-cli",
+                    ParseCommandOptions(words, kSlashQuestionIsHelp), out, err);
     out_ = out.str();
     err_ = err.str();
     return status;
+  }
+
+  /// Runs `quorvane-cli words`, where the map the words name, spelled `map`,
+  /// is the listing `listing`, and checks that the run is refused with
+  /// nothing written.
+  void ExpectMapRefusedAsListing(const std::vector<std::string>& words,
+                                 const std::string& listing,
+                                 const std::string& map) {
+    const std::string listing_bytes = ReadFile(listing);
+    const std::string before = Listing();
+    EXPECT_EQ(RunCliWords(words), 1);
+    EXPECT_EQ(out_, "PASS 1 >>>>>>>>>>>>>\n Loading " + listing + "\nError\n");
+    EXPECT_EQ(err_, "quorvane-cli: cannot write the map to '" + map +
+                        "': it is the listing '" + listing + "'\n");
+    EXPECT_EQ(ReadFile(listing), listing_bytes);
+    EXPECT_EQ(Listing(), before);
   }
 
   /// What stdout shows for a run of `base` that fails before the map is

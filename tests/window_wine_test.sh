@@ -3,9 +3,10 @@
 # checks, through the X server, what a user would see: after a failed run the
 # window titled "Quorvane converter" stays at its place and size until it is
 # closed the way a window manager closes it, and the program then exits with
-# 1; Ctrl+C in it meanwhile puts its lines and the failure's reason on the
-# clipboard, which Wine shares with X; after a successful run the map is there, no window is left and the exit
-# status is 0.
+# 1 (2 after a command line that cannot be used); Ctrl+C in it meanwhile
+# puts its lines and the failure's reason on the clipboard, which Wine shares
+# with X; after a successful run the map is there, no window is left and the
+# exit status is 0.
 #
 # Arguments: QUORVANE_EXE X_WINDOW_SOURCE LISTING EXPECTED_MAP WORK_DIR
 # Wine keeps its state in WORK_DIR.prefix, made on the first run.
@@ -90,6 +91,24 @@ diagnostic="quorvane: cannot open '$missing.lst': "
 grep -Fq "$diagnostic" "$work/err" ||
   fail "no diagnostic on stderr: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "unexpected output: $(cat "$work/out")"
+
+# A command line that cannot be used fails the same way, with status 2.
+"$wine" "$quorvane" --bogus "$missing.asm" >"$work/out" 2>"$work/err" &
+app_pid=$!
+read -r id _ < <(timeout 60 "$x_window" find "$title" 50) ||
+  fail "no window titled '$title' after a usage error"
+sleep 1
+alive || fail "the program ended after a usage error without being closed"
+timeout 30 "$x_window" close "$id" || fail "cannot close the window"
+wait_until 30 dead || fail "the program did not end when its window was closed"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" = 2 ] || fail "exit status $status after a usage error, not 2"
+printf '%s\n' "quorvane: unknown option '--bogus'" \
+  "Usage: quorvane [--listing FILE] [-o FILE] [--] [PATH]" >"$work/expected_err"
+diff -u "$work/expected_err" "$work/err" >&2 ||
+  fail "stderr differs after a usage error"
 
 # A good listing: the window closes itself once the map is written.
 cp "$listing" "$work/good.lst"

@@ -2,9 +2,10 @@
 # Runs the window program on a private Xvfb server and checks, through the X
 # server, what a user would see: after a failed run the window titled
 # "Quorvane converter" stays at its place and size until it is closed the way
-# a window manager closes it, and the program then exits with 1; Ctrl+C in it
-# meanwhile puts its lines and the failure's reason on the clipboard; after a
-# successful run the map is there, no window is left and the exit status is 0.
+# a window manager closes it, and the program then exits with 1 (2 after a
+# command line that cannot be used); Ctrl+C in it meanwhile puts its lines
+# and the failure's reason on the clipboard; after a successful run the map
+# is there, no window is left and the exit status is 0.
 #
 # Arguments: QUORVANE X_WINDOW LISTING EXPECTED_MAP WORK_DIR
 set -euo pipefail
@@ -58,6 +59,24 @@ status=0
 wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" = 1 ] || fail "exit status $status after a failed run, not 1"
+
+# A command line that cannot be used fails the same way, with status 2.
+"$quorvane" --bogus "$work/missing.asm" >"$work/out" 2>"$work/err" &
+app_pid=$!
+read -r id _ < <(timeout 30 "$x_window" find "$title" 20) ||
+  fail "no window titled '$title' after a usage error"
+wait_until 20 failure_reported "quorvane: unknown option '--bogus'" ||
+  fail "no usage error on stderr: $(cat "$work/err")"
+failure_reported "Usage: quorvane [--listing FILE] [-o FILE] [--] [PATH]" ||
+  fail "no usage line on stderr: $(cat "$work/err")"
+sleep 0.5
+alive || fail "the program ended after a usage error without being closed"
+timeout 30 "$x_window" close "$id" || fail "cannot close the window"
+wait_until 20 dead || fail "the program did not end when its window was closed"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" = 2 ] || fail "exit status $status after a usage error, not 2"
 
 # A good listing: the window closes itself once the map is written.
 cp "$listing" "$work/good.lst"

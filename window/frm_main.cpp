@@ -29,8 +29,8 @@ constexpr int kQtDpi = 96;
 
 }  // namespace
 
-FrmMain::FrmMain(std::string argument, QWidget* parent)
-    : QWidget(parent), run_(std::move(argument)) {
+FrmMain::FrmMain(RunArguments arguments, QWidget* parent)
+    : QWidget(parent), run_(std::move(arguments)) {
   setWindowTitle(QStringLiteral("Quorvane converter"));
   const TwipsRect& area = kClientAreaTwips;
   setGeometry(TwipsToPixels(area.left, kQtDpi), TwipsToPixels(area.top, kQtDpi),

@@ -28,9 +28,9 @@ class FrmMain : public QWidget, public RunWindow {
   /// How far the window's one run has got.
   using RunState = WindowRun::State;
 
-  /// A window that will convert the listing named by `argument`, the
-  /// program's argument text.
-  explicit FrmMain(std::string argument, QWidget* parent = nullptr);
+  /// A window that will convert the listing `arguments` name, from the
+  /// program's command line.
+  explicit FrmMain(RunArguments arguments, QWidget* parent = nullptr);
 
   /// Drawing and closing for the run; see RunWindow. Lines are drawn at once,
   /// so a long scan shows where it is reading from.

@@ -48,7 +48,7 @@ class FrmMainTest : public TempDirTest {
 };
 
 TEST_F(FrmMainTest, CaptionAndClientArea) {
-  FrmMain window(Path("missing"));
+  FrmMain window(RunArguments(Path("missing")));
   window.show();
   EXPECT_EQ(window.windowTitle().toStdString(), "Quorvane converter");
   EXPECT_EQ(window.geometry(), QRect(110, 103, 439, 549));
@@ -57,7 +57,7 @@ TEST_F(FrmMainTest, CaptionAndClientArea) {
 
 TEST_F(FrmMainTest, SuccessfulRunShowsProgressAndCloses) {
   WriteFile(Path("main.lst"), kListing);
-  FrmMain window(Path("main.asm"));
+  FrmMain window(RunArguments(Path("main.asm")));
   window.show();
   WaitForRunEnd(window);
   ASSERT_EQ(window.run().state(), FrmMain::RunState::kSucceeded)
@@ -75,7 +75,7 @@ TEST_F(FrmMainTest, SuccessfulRunShowsProgressAndCloses) {
 }
 
 TEST_F(FrmMainTest, FailedRunShowsErrorAndStaysUntilClosed) {
-  FrmMain window(Path("missing.asm"));
+  FrmMain window(RunArguments(Path("missing.asm")));
   window.show();
   WaitForRunEnd(window);
   ASSERT_EQ(window.run().state(), FrmMain::RunState::kFailed);
@@ -109,7 +109,7 @@ TEST_F(FrmMainTest, FailedRunShowsErrorAndStaysUntilClosed) {
 }
 
 TEST_F(FrmMainTest, FailedRunGivesItsReasonOnHover) {
-  FrmMain window(Path("missing.asm"));
+  FrmMain window(RunArguments(Path("missing.asm")));
   window.show();
   WaitForRunEnd(window);
   ASSERT_EQ(window.run().state(), FrmMain::RunState::kFailed);
@@ -137,7 +137,7 @@ TEST_F(FrmMainTest, FailedRunGivesItsReasonOnHover) {
 }
 
 TEST_F(FrmMainTest, CtrlCCopiesLinesAndReasonAfterFailure) {
-  FrmMain window(Path("missing.asm"));
+  FrmMain window(RunArguments(Path("missing.asm")));
   window.show();
   WaitForRunEnd(window);
   ASSERT_EQ(window.run().state(), FrmMain::RunState::kFailed);
@@ -152,7 +152,7 @@ TEST_F(FrmMainTest, CtrlCCopiesLinesAndReasonAfterFailure) {
 }
 
 TEST_F(FrmMainTest, RunsOnceWhateverActivations) {
-  FrmMain window(Path("missing"));
+  FrmMain window(RunArguments(Path("missing")));
   int runs = 0;
   QObject::connect(&window, &FrmMain::RunEnded, [&runs] { ++runs; });
   window.show();
@@ -189,7 +189,7 @@ TEST_F(FrmMainTest, CloseDuringRunTakesEffectAtItsEnd) {
    private:
     bool asked_ = false;
   };
-  ClosedDuringRun window(Path("missing"));
+  ClosedDuringRun window(RunArguments(Path("missing")));
   window.show();
   WaitForRunEnd(window);
   EXPECT_TRUE(window.shown_after_close);

@@ -94,7 +94,7 @@ HFONT MessageFont(UINT dpi) {
 
 }  // namespace
 
-FrmMain::FrmMain(std::string argument) : run_(std::move(argument)) {}
+FrmMain::FrmMain(RunArguments arguments) : run_(std::move(arguments)) {}
 
 FrmMain::~FrmMain() {
   if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
@@ -235,7 +235,8 @@ void FrmMain::Activate() {
     ShowFailureTip();
     DescribeFailure();
   } catch (const std::exception&) {
-    // Out of memory: the window still shows "Error" and the exit status is 1.
+    // Out of memory: the window still shows "Error" and the exit status is
+    // that of the failure.
   }
   // Nobody could close a window started hidden.
   if (close_now || !::IsWindowVisible(hwnd_)) ::DestroyWindow(hwnd_);

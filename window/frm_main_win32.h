@@ -22,9 +22,9 @@ namespace quorvane {
 /// lines and that reason.
 class FrmMain : public RunWindow {
  public:
-  /// A window that will convert the listing named by `argument`, the
-  /// program's argument text.
-  explicit FrmMain(std::string argument);
+  /// A window that will convert the listing `arguments` name, from the
+  /// program's command line.
+  explicit FrmMain(RunArguments arguments);
   ~FrmMain() override;
   FrmMain(const FrmMain&) = delete;
   FrmMain& operator=(const FrmMain&) = delete;

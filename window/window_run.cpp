@@ -13,7 +13,7 @@ bool WindowRun::Shown() {
 bool WindowRun::Start(RunWindow* window) {
   if (state_ != State::kWaiting) return false;
   state_ = State::kRunning;
-  bool succeeded = ConversionRun(argument_, &fields_, window, &error_);
+  bool succeeded = ConversionRun(arguments_, &fields_, window, &error_);
   state_ = succeeded ? State::kSucceeded : State::kFailed;
   // After success the run has unloaded the window already.
   return close_requested_ && !succeeded;
@@ -26,7 +26,10 @@ bool WindowRun::MayClose() {
 }
 
 int WindowRun::ExitStatus() const {
-  return state_ == State::kSucceeded ? kExitSuccess : kExitFailure;
+  if (state_ == State::kSucceeded) return kExitSuccess;
+  return state_ == State::kFailed && !arguments_.usage_error.empty()
+             ? kExitUsage
+             : kExitFailure;
 }
 
 std::string_view WindowRun::FailureReason() const {

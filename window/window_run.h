@@ -19,8 +19,10 @@ class WindowRun {
   /// How far the window's one run has got.
   enum class State { kWaiting, kRunning, kSucceeded, kFailed };
 
-  /// A run of the conversion of `argument`, the program's argument text.
-  explicit WindowRun(std::string argument) : argument_(std::move(argument)) {}
+  /// A run of the conversion `arguments` ask for, from the program's command
+  /// line; one with a usage error fails at once, showing "Error".
+  explicit WindowRun(RunArguments arguments)
+      : arguments_(std::move(arguments)) {}
 
   /// To be called whenever the window is shown. True the first time only: the
   /// window then queues the start, so that it is on the screen before the run
@@ -46,20 +48,20 @@ class WindowRun {
   bool ended() const {
     return state_ == State::kSucceeded || state_ == State::kFailed;
   }
-  /// 0 after a successful run, 1 otherwise (also when the window went away
-  /// before the run ended).
+  /// 0 after a successful run, 2 after one failed for a usage error, 1
+  /// otherwise (also when the window went away before the run ended).
   int ExitStatus() const;
   /// What failed and why, after a failed run; empty otherwise.
   const std::string& error() const { return error_; }
-  /// What to tell the user when the exit status is 1: the run's diagnostic
-  /// after a failed run, a fixed text when the run never ended; empty after
-  /// success.
+  /// What to tell the user when the exit status is not 0: the run's
+  /// diagnostic after a failed run, a fixed text when the run never ended;
+  /// empty after success.
   std::string_view FailureReason() const;
   /// The run fields, empty until the run fills them.
   const RunFields& fields() const { return fields_; }
 
  private:
-  std::string argument_;
+  RunArguments arguments_;
   RunFields fields_;
   std::string error_;
   State state_ = State::kWaiting;

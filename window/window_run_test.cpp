@@ -45,7 +45,7 @@ class WindowRunTest : public TempDirTest {};
 
 TEST_F(WindowRunTest, SuccessfulRunUnloadsAndExitsZero) {
   WriteFile(Path("main.lst"), kListing);
-  WindowRun run(Path("main.asm"));
+  WindowRun run(RunArguments(Path("main.asm")));
   FakeWindow window(&run);
   EXPECT_FALSE(run.Start(&window));
   EXPECT_EQ(run.state(), WindowRun::State::kSucceeded);
@@ -62,7 +62,7 @@ TEST_F(WindowRunTest, SuccessfulRunUnloadsAndExitsZero) {
 }
 
 TEST_F(WindowRunTest, FailedRunKeepsItsReasonAndExitsOne) {
-  WindowRun run(Path("missing.asm"));
+  WindowRun run(RunArguments(Path("missing.asm")));
   FakeWindow window(&run);
   EXPECT_FALSE(run.Start(&window));
   EXPECT_EQ(run.state(), WindowRun::State::kFailed);
@@ -79,8 +79,24 @@ TEST_F(WindowRunTest, FailedRunKeepsItsReasonAndExitsOne) {
   EXPECT_TRUE(run.MayClose());
 }
 
+TEST_F(WindowRunTest, UsageErrorShowsErrorAndExitsTwo) {
+  WriteFile(Path("main.lst"), kListing);
+  RunArguments arguments(Path("main"));
+  arguments.usage_error = "unknown option '--bogus'";
+  WindowRun run(arguments);
+  FakeWindow window(&run);
+  EXPECT_FALSE(run.Start(&window));
+  EXPECT_EQ(run.state(), WindowRun::State::kFailed);
+  EXPECT_EQ(window.lines, std::vector<std::string>{"Error"});
+  EXPECT_FALSE(window.unloaded);
+  EXPECT_EQ(run.ExitStatus(), 2);
+  EXPECT_EQ(run.FailureReason(), "unknown option '--bogus'");
+  EXPECT_EQ(Listing(), "main.lst ");
+  EXPECT_TRUE(run.MayClose());
+}
+
 TEST_F(WindowRunTest, RunsOnceWhateverActivations) {
-  WindowRun run(Path("missing"));
+  WindowRun run(RunArguments(Path("missing")));
   FakeWindow window(&run);
   EXPECT_TRUE(run.Shown());
   EXPECT_FALSE(run.Shown());
@@ -118,7 +134,7 @@ TEST_F(WindowRunTest, CloseBeforeTheRunEndsIsHeldUntilThen) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    WindowRun run(row.argument);
+    WindowRun run(RunArguments(row.argument));
     FakeWindow window(&run);
     if (row.close_before_start) {
       EXPECT_FALSE(run.MayClose());

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Runs a program with each command line of a table, in a folder laid out as
+# IDE toolchains leave one: Debug/fw.production.lss, the listing under a name
+# with dots and another extension, beside the assembler's own Debug/fw.map.
+# Each row gives the exit status, the lines on stdout and the first line on
+# stderr, and which map is written; every other file must stay as it was.
+# Paths are relative, so they read alike on POSIX and under Wine.
+#
+# Arguments: PROGRAM NAME VERSION LISTING EXPECTED_MAP WORK_DIR [EMULATOR]
+# NAME is the program's name in its messages; EMULATOR runs PROGRAM (wine for
+# a Windows build), which then reads the rows marked for Windows.
+set -euo pipefail
+source "$(dirname "$0")/test_lib.sh"
+
+program=$1 name=$2 version=$3 listing=$4 expected_map=$5 work=$6
+emulator=${7:-}
+system=posix
+[ -n "$emulator" ] && system=windows
+usage="Usage: $name [--listing FILE] [-o FILE] [--] [PATH]"
+assembler_map="the assembler's own map"
+failures=0
+
+# The folder afresh: the listing under each name a row reads.
+lay_out() {
+  rm -rf "$work/files"
+  mkdir -p "$work/files/Debug" "$work/files/my files" "$work/files/Проекты"
+  local file
+  for file in Debug/fw.production.lss Debug/fw.lss "my files/fw.lss" \
+    "my files/fw.lst" "Проекты/fw.lss" -old.lst main.lst; do
+    cp "$listing" "$work/files/$file"
+  done
+  printf '%s' "$assembler_map" >"$work/files/Debug/fw.map"
+  (cd "$work/files" && find . -type f | sort) >"$work/files.before"
+}
+
+# row SYSTEMS NAME STATUS MAP STDOUT STDERR -- WORDS...
+# SYSTEMS: all, posix or windows. MAP: the map written, or - for none. STDOUT:
+# its lines joined with "|", or "first:" and its first line; STDERR: its first
+# line, empty for none.
+row() {
+  local systems=$1 row_name=$2 status=$3 map=$4 stdout=$5 stderr=$6
+  shift 7
+  [ "$systems" = all ] || [ "$systems" = "$system" ] || return 0
+  lay_out
+  local got=0
+  (cd "$work/files" && $emulator "$program" "$@" >"$work/out" 2>"$work/err") ||
+    got=$?
+  local problems=()
+  [ "$got" = "$status" ] || problems+=("exit status $got, not $status")
+  if [[ $stdout == first:* ]]; then
+    [ "$(head -n 1 "$work/out")" = "${stdout#first:}" ] ||
+      problems+=("stdout: $(cat "$work/out")")
+  else
+    local expected_out=""
+    [ -n "$stdout" ] && expected_out=$(tr '|' '\n' <<<"$stdout")
+    [ "$(cat "$work/out")" = "$expected_out" ] ||
+      problems+=("stdout: $(cat "$work/out")")
+  fi
+  if [ -n "$stderr" ]; then
+    [ "$(head -n 1 "$work/err")" = "$stderr" ] ||
+      problems+=("stderr: $(cat "$work/err")")
+  else
+    [ ! -s "$work/err" ] || problems+=("stderr: $(cat "$work/err")")
+  fi
+  if [ "$status" = 2 ]; then
+    [ "$(sed -n 2p "$work/err")" = "$usage" ] ||
+      problems+=("no usage line after the problem: $(cat "$work/err")")
+  fi
+  if [ "$map" != - ]; then
+    cmp -s "$expected_map" "$work/files/$map" ||
+      problems+=("$map is not the map of the listing")
+  fi
+  # Every listing as it was, and the assembler's map unless it is the map.
+  local file
+  while read -r file; do
+    [ "$file" = "./$map" ] && continue
+    if [ "$file" = ./Debug/fw.map ]; then
+      [ "$(cat "$work/files/Debug/fw.map")" = "$assembler_map" ] ||
+        problems+=("Debug/fw.map was replaced")
+    else
+      cmp -s "$listing" "$work/files/$file" || problems+=("$file changed")
+    fi
+  done <"$work/files.before"
+  local after
+  after=$(cd "$work/files" && find . -type f | sort)
+  local expected_after
+  expected_after=$({
+    cat "$work/files.before"
+    if [ "$map" != - ]; then echo "./$map"; fi
+  } | sort -u)
+  [ "$after" = "$expected_after" ] || problems+=("files now: $after")
+  if ((${#problems[@]})); then
+    echo "FAIL $row_name:" >&2
+    printf '  %s\n' "${problems[@]}" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+rm -rf "$work"
+mkdir -p "$work"
+pass="PASS 1 >>>>>>>>>>>>>"
+
+# The default rule, as it has always been.
+row all "path" 0 main.map "$pass| Loading main.lst| Output: main.map" "" -- \
+  main.asm
+row all "path in words" 0 "my files/fw.map" \
+  "$pass| Loading my files/fw.lst| Output: my files/fw.map" "" -- \
+  my files/fw.asm
+# The options.
+row all "listing and map" 0 Debug/fw.labels.map \
+  "$pass| Loading Debug/fw.production.lss| Output: Debug/fw.labels.map" "" -- \
+  --listing Debug/fw.production.lss -o Debug/fw.labels.map
+row all "values after =" 0 Debug/fw.labels.map \
+  "$pass| Loading Debug/fw.production.lss| Output: Debug/fw.labels.map" "" -- \
+  --output=Debug/fw.labels.map --listing=Debug/fw.production.lss
+row all "listing alone: map named after it" 0 Debug/fw.map \
+  "$pass| Loading Debug/fw.lss| Output: Debug/fw.map" "" -- \
+  --listing Debug/fw.lss
+row all "map after the path" 0 out.map \
+  "$pass| Loading main.lst| Output: out.map" "" -- main.asm --output out.map
+row all "-- before a path starting with -" 0 -old.map \
+  "$pass| Loading -old.lst| Output: -old.map" "" -- -- -old.asm
+row all "values with blanks" 0 "my files/fw.labels.map" \
+  "$pass| Loading my files/fw.lss| Output: my files/fw.labels.map" "" -- \
+  --listing "my files/fw.lss" -o "my files/fw.labels.map"
+row all "non-ASCII values" 0 "Проекты/fw.labels.map" \
+  "$pass| Loading Проекты/fw.lss| Output: Проекты/fw.labels.map" "" -- \
+  --listing Проекты/fw.lss -o Проекты/fw.labels.map
+# The map refused when it is the listing.
+row all "map is the listing" 1 - "$pass| Loading Debug/fw.lss|Error" \
+  "$name: cannot write the map to 'Debug/fw.lss': it is the listing 'Debug/fw.lss'" -- \
+  --listing Debug/fw.lss -o Debug/fw.lss
+row all "map is the listing, spelled otherwise" 1 - \
+  "$pass| Loading Debug/fw.lss|Error" \
+  "$name: cannot write the map to 'Debug/../Debug/fw.lss': it is the listing 'Debug/fw.lss'" -- \
+  -o Debug/../Debug/fw.lss --listing Debug/fw.lss
+row windows "map is the listing, in capitals" 1 - \
+  "$pass| Loading Debug/fw.lss|Error" \
+  "$name: cannot write the map to 'DEBUG/FW.LSS': it is the listing 'Debug/fw.lss'" -- \
+  --listing Debug/fw.lss -o DEBUG/FW.LSS
+# Usage errors: nothing runs, nothing is written.
+row all "path and --listing" 2 - "" \
+  "$name: a path ('main.asm') and --listing given together; give one of them" -- \
+  main.asm --listing Debug/fw.lss
+row all "option without its value" 2 - "" \
+  "$name: option '-o' needs a file name" -- main.asm -o
+row all "unknown option" 2 - "" "$name: unknown option '--lst'" -- \
+  --lst Debug/fw.lss
+# Help and the version.
+row all "--help" 0 - "first:$usage" "" -- main.asm --help
+row all "-h" 0 - "first:$usage" "" -- -h -o x.map
+row windows "/?" 0 - "first:$usage" "" -- /?
+row posix "/? is a path" 1 - "$pass| Loading /?.lst|Error" \
+  "$name: cannot open '/?.lst': No such file or directory" -- /?
+row all "--version" 0 - "$name $version" "" -- --version
+((failures == 0)) || fail "$failures rows failed"
+echo "PASS"
