@@ -416,13 +416,8 @@ TEST_F(ConversionRunTest, HelpAndVersionTouchNoFile) {
        {"--listing FILE", "-o, --output FILE", "--version"}) {
     EXPECT_NE(out_.find(option), std::string::npos) << option;
   }
-}
-
-TEST(ConsoleMain, HelpNamesVersionAndWhereToReadMore) {
-  std::ostringstream out, err;
-  ASSERT_EQ(ConsoleMain("quorvane-cli", "--help", out, err), 0);
-  EXPECT_NE(out.str().find("--version"), std::string::npos) << out.str();
-  EXPECT_NE(out.str().find("tells more"), std::string::npos) << out.str();
+  // And where to read the rest: the manual page, or the readme on Windows.
+  EXPECT_NE(out_.find("tells more"), std::string::npos) << out_;
 }
 
 }  // namespace
