@@ -22,11 +22,13 @@ PACKAGES := cmake g++ make libgtest-dev qt6-base-dev qt6-wayland xvfb \
 # rsvg-convert and icotool, and its test runs on Xvfb with an Xlib helper,
 # xdotool to move the pointer and press keys, xclip to read the clipboard
 # and xwininfo to find the tooltip. NSIS makes
-# the installer; the packaging test reads the zip with unzip.
+# the installer; the packaging test reads the zip with unzip. The shared test
+# scripts ask gettext for the system's messages.
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64 g++-mingw-w64-i686 \
                     binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 \
                     googletest wine wine64 librsvg2-bin icoutils \
-                    xvfb g++ libx11-dev xdotool xclip x11-utils nsis unzip
+                    xvfb g++ libx11-dev xdotool xclip x11-utils nsis unzip \
+                    gettext-base
 WIN64_DIR ?= build-win64
 WIN32_DIR ?= build-win32
 

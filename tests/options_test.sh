@@ -151,7 +151,7 @@ row all "--help" 0 - "first:$usage" "" -- main.asm --help
 row all "-h" 0 - "first:$usage" "" -- -h -o x.map
 row windows "/?" 0 - "first:$usage" "" -- /?
 row posix "/? is a path" 1 - "$pass| Loading /?.lst|Error" \
-  "$name: cannot open '/?.lst': No such file or directory" -- /?
+  "$name: cannot open '/?.lst': $(system_text 'No such file or directory')" -- /?
 row all "--version" 0 - "$name $version" "" -- --version
 ((failures == 0)) || fail "$failures rows failed"
 echo "PASS"
