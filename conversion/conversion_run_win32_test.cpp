@@ -156,6 +156,29 @@ TEST(ChildProcess, DISABLED_Convert) {
   ::ExitProcess(static_cast<UINT>(status));
 }
 
+// Starts `command` with no window, its stdout and stderr on one pipe whose
+// reading end goes to `*output`; returns the process, or nullptr.
+HANDLE StartPiped(std::wstring command, HANDLE* output) {
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  HANDLE write_end = nullptr;
+  ::CreatePipe(output, &write_end, &inherited, 0);
+  ::SetHandleInformation(*output, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write_end;
+  startup.hStdError = write_end;
+  PROCESS_INFORMATION info = {};
+  HANDLE process = nullptr;
+  if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) {
+    process = info.hProcess;
+    ::CloseHandle(info.hThread);
+  }
+  ::CloseHandle(write_end);
+  return process;
+}
+
 // A child process running ChildProcess.DISABLED_Convert, in a console of its
 // own (which a Ctrl+C event needs), with stdout and stderr on a pipe.
 class Child {
@@ -166,25 +189,10 @@ class Child {
     ::SetEnvironmentVariableW(L"QUORVANE_TEST_CHILD", WideText(child_args)->c_str());
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = std::wstring(L"\"") + self +
-                           L"\" --gtest_filter=ChildProcess.DISABLED_Convert"
-                           L" --gtest_also_run_disabled_tests";
-    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-    HANDLE write_end = nullptr;
-    ::CreatePipe(&output_, &write_end, &inherited, 0);
-    ::SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = write_end;
-    startup.hStdError = write_end;
-    PROCESS_INFORMATION info = {};
-    if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                         CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) {
-      process_ = info.hProcess;
-      ::CloseHandle(info.hThread);
-    }
-    ::CloseHandle(write_end);
+    process_ = StartPiped(std::wstring(L"\"") + self +
+                              L"\" --gtest_filter=ChildProcess.DISABLED_Convert"
+                              L" --gtest_also_run_disabled_tests",
+                          &output_);
     ::SetEnvironmentVariableW(L"QUORVANE_TEST_CHILD", nullptr);
   }
   ~Child() {
@@ -239,25 +247,10 @@ class Holder {
     const std::wstring program =
         (std::filesystem::path(self).parent_path() / L"file_holder.exe")
             .wstring();
-    std::wstring command = L"\"" + program + L"\" \"" + *WideText(path) +
-                           L"\" " + std::to_wstring(milliseconds);
-    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
     HANDLE output = nullptr;
-    HANDLE write_end = nullptr;
-    ::CreatePipe(&output, &write_end, &inherited, 0);
-    ::SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = write_end;
-    startup.hStdError = write_end;
-    PROCESS_INFORMATION info = {};
-    if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                         CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) {
-      process_ = info.hProcess;
-      ::CloseHandle(info.hThread);
-    }
-    ::CloseHandle(write_end);
+    process_ = StartPiped(L"\"" + program + L"\" \"" + *WideText(path) +
+                              L"\" " + std::to_wstring(milliseconds),
+                          &output);
     char buffer[256];
     DWORD n = 0;
     while (shown_.find("held") == std::string::npos &&
