@@ -17,6 +17,13 @@ set -uo pipefail
 build=$1 arch=$2 jobs=$3
 export WINEPREFIX=$(cd "$build" && pwd)/wineprefix WINEARCH=$arch
 export WINEDEBUG=-all LC_ALL=C.UTF-8
+# Newer Wine tries a Wayland display first and, where the session has no
+# runtime folder (a build machine, a chroot), says so on the stderr of
+# whichever program it starts for: an empty private one keeps it quiet.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR=$(cd "$build" && pwd)/xdg-runtime
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
 # A prefix made for the other architecture cannot be used; make it again.
 if [ -f "$WINEPREFIX/system.reg" ] &&
   ! grep -q "^#arch=$arch\$" "$WINEPREFIX/system.reg"; then
