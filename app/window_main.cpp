@@ -11,7 +11,6 @@
 #include "conversion/console_front_end.h"
 #include "runtime/command_line.h"
 #include "runtime/display.h"
-#include "runtime/exit_status.h"
 #include "window/frm_main.h"
 #include "window/start_messages.h"
 
@@ -21,11 +20,8 @@ constexpr char kProgram[] = "quorvane";
 
 // The diagnostic of a failed run, and the usage after a usage error.
 void Report(const quorvane::WindowRun& run, std::string_view reason) {
-  if (run.ExitStatus() == quorvane::kExitUsage) {
-    quorvane::ReportUsageError(kProgram, reason, std::cerr);
-  } else {
-    quorvane::ReportFailure(kProgram, reason, std::cerr);
-  }
+  quorvane::ReportUnsuccessfulRun(kProgram, run.ExitStatus(), reason,
+                                  std::cerr);
 }
 
 }  // namespace

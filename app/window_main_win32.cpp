@@ -58,12 +58,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/,
   // The window's tooltip names the failure; a script that redirected
   // standard error reads it there.
   const quorvane::WindowRun& run = window.run();
-  if (run.ExitStatus() == quorvane::kExitUsage) {
-    quorvane::ReportUsageError(kProgram, run.FailureReason(),
-                               quorvane::StandardError());
-  } else if (run.ExitStatus() != quorvane::kExitSuccess) {
-    quorvane::ReportFailure(kProgram, run.FailureReason(),
-                            quorvane::StandardError());
+  if (run.ExitStatus() != quorvane::kExitSuccess) {
+    quorvane::ReportUnsuccessfulRun(kProgram, run.ExitStatus(),
+                                    run.FailureReason(),
+                                    quorvane::StandardError());
   }
   return run.ExitStatus();
 }

@@ -30,14 +30,17 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& words,
   RunArguments& run = options.run;
   std::string path;
   bool path_given = false;
+  const auto add_to_path = [&](std::string_view word) {
+    if (path_given) path += ' ';
+    path += word;
+    path_given = true;
+  };
   bool options_ended = false;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
     if (options_ended || word.empty() ||
         (word[0] != '-' && !(slash_question_is_help && word == "/?"))) {
-      if (path_given) path += ' ';
-      path += word;
-      path_given = true;
+      add_to_path(word);
       continue;
     }
     if (word == "--") {
@@ -71,9 +74,7 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& words,
       return options;
     } else {
       // A single dash starts no option but -o and -h: "-old.asm" is a path.
-      if (path_given) path += ' ';
-      path += word;
-      path_given = true;
+      add_to_path(word);
     }
   }
   // The text alone counts: an empty word stands for no path, as it always

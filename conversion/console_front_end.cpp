@@ -68,6 +68,15 @@ void ReportUsageError(std::string_view program, std::string_view problem,
   err.flush();
 }
 
+void ReportUnsuccessfulRun(std::string_view program, int exit_status,
+                           std::string_view reason, std::ostream& err) {
+  if (exit_status == kExitUsage) {
+    ReportUsageError(program, reason, err);
+  } else {
+    ReportFailure(program, reason, err);
+  }
+}
+
 int ConsoleMain(std::string_view program, const CommandOptions& options,
                 std::ostream& out, std::ostream& err) {
   switch (options.action) {

@@ -33,6 +33,12 @@ void ReportFailure(std::string_view program, std::string_view message,
 void ReportUsageError(std::string_view program, std::string_view problem,
                       std::ostream& err);
 
+/// Reports on `err` why a run ended with `exit_status`, not 0: a usage error
+/// as ReportUsageError does, any other failure as ReportFailure does. For the
+/// window programs, which learn the status only from their window's run.
+void ReportUnsuccessfulRun(std::string_view program, int exit_status,
+                           std::string_view reason, std::ostream& err);
+
 /// What the console program does with its command line: help or the version
 /// is printed on `out`; a usage error is reported on `err` without a run;
 /// anything else runs the conversion with its lines on `out` and a diagnostic

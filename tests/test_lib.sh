@@ -84,3 +84,18 @@ copy_lines_and_reason() {
   done
   fail "Ctrl+C copied '$(clipboard)', not '$expected'"
 }
+
+# Closes window $1 as a window manager would, waits up to $2 seconds for the
+# program started in the background as app_pid to end (the caller's `dead`
+# tells), and checks that it exits with status $3 after $4 (a failed run,
+# say). Uses the caller's X helper, x_window.
+close_window_expecting() {
+  local id=$1 limit=$2 expected=$3 after=$4 status=0
+  timeout 30 "$x_window" close "$id" || fail "cannot close the window"
+  wait_until "$limit" dead ||
+    fail "the program did not end when its window was closed"
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [ "$status" = "$expected" ] ||
+    fail "exit status $status after $after, not $expected"
+}

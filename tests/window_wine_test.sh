@@ -81,12 +81,7 @@ copy_lines_and_reason "$id" "PASS 1 >>>>>>>>>>>>>
  Loading $missing.lst
 Error
 cannot open '$missing.lst': " and-more
-timeout 30 "$x_window" close "$id" || fail "cannot close the window"
-wait_until 30 dead || fail "the program did not end when its window was closed"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" = 1 ] || fail "exit status $status after a failed run, not 1"
+close_window_expecting "$id" 30 1 "a failed run"
 diagnostic="quorvane: cannot open '$missing.lst': "
 grep -Fq "$diagnostic" "$work/err" ||
   fail "no diagnostic on stderr: $(cat "$work/err")"
@@ -99,12 +94,7 @@ read -r id _ < <(timeout 60 "$x_window" find "$title" 50) ||
   fail "no window titled '$title' after a usage error"
 sleep 1
 alive || fail "the program ended after a usage error without being closed"
-timeout 30 "$x_window" close "$id" || fail "cannot close the window"
-wait_until 30 dead || fail "the program did not end when its window was closed"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" = 2 ] || fail "exit status $status after a usage error, not 2"
+close_window_expecting "$id" 30 2 "a usage error"
 printf '%s\n' "quorvane: unknown option '--bogus'" \
   "Usage: quorvane [--listing FILE] [-o FILE] [--] [PATH]" >"$work/expected_err"
 diff -u "$work/expected_err" "$work/err" >&2 ||

@@ -53,12 +53,7 @@ copy_lines_and_reason "$id" "PASS 1 >>>>>>>>>>>>>
  Loading $work/missing.lst
 Error
 ${diagnostic#quorvane: }"
-timeout 30 "$x_window" close "$id" || fail "cannot close the window"
-wait_until 20 dead || fail "the program did not end when its window was closed"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" = 1 ] || fail "exit status $status after a failed run, not 1"
+close_window_expecting "$id" 20 1 "a failed run"
 
 # A command line that cannot be used fails the same way, with status 2.
 "$quorvane" --bogus "$work/missing.asm" >"$work/out" 2>"$work/err" &
@@ -71,12 +66,7 @@ failure_reported "Usage: quorvane [--listing FILE] [-o FILE] [--] [PATH]" ||
   fail "no usage line on stderr: $(cat "$work/err")"
 sleep 0.5
 alive || fail "the program ended after a usage error without being closed"
-timeout 30 "$x_window" close "$id" || fail "cannot close the window"
-wait_until 20 dead || fail "the program did not end when its window was closed"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" = 2 ] || fail "exit status $status after a usage error, not 2"
+close_window_expecting "$id" 20 2 "a usage error"
 
 # A good listing: the window closes itself once the map is written.
 cp "$listing" "$work/good.lst"
