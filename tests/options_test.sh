@@ -6,16 +6,16 @@
 # stderr, and which map is written; every other file must stay as it was.
 # Paths are relative, so they read alike on POSIX and under Wine.
 #
-# Arguments: PROGRAM NAME VERSION LISTING EXPECTED_MAP WORK_DIR [EMULATOR]
-# NAME is the program's name in its messages; EMULATOR runs PROGRAM (wine for
-# a Windows build), which then reads the rows marked for Windows.
+# Arguments: PROGRAM NAME VERSION LISTING EXPECTED_MAP WORK_DIR SYSTEM
+#            [EMULATOR]
+# NAME is the program's name in its messages; SYSTEM, posix or windows, the
+# system the program is built for, whose rows it reads; EMULATOR runs PROGRAM
+# (wine for a Windows build, qemu-user for a Linux one for another machine).
 set -euo pipefail
 source "$(dirname "$0")/test_lib.sh"
 
 program=$1 name=$2 version=$3 listing=$4 expected_map=$5 work=$6
-emulator=${7:-}
-system=posix
-[ -n "$emulator" ] && system=windows
+system=$7 emulator=${8:-}
 usage="Usage: $name [--listing FILE] [-o FILE] [--] [PATH]"
 assembler_map="the assembler's own map"
 failures=0

@@ -3,9 +3,11 @@
 # what a user would meet: the programs, a man page that renders cleanly, a
 # valid desktop entry, the license and changelog, and a package that carries
 # them with its dependencies and that Debian's checker, lintian, passes.
-# Usage: package_test.sh BUILD_DIR WITH_WINDOW(ON|OFF) VERSION
+# Usage: package_test.sh BUILD_DIR WITH_WINDOW(ON|OFF) VERSION [EMULATOR]
+# EMULATOR (qemu-user) runs the programs of a build for another machine; the
+# package is then for that machine's architecture, which lintian checks too.
 set -euo pipefail
-build=$1 with_window=$2 version=$3
+build=$1 with_window=$2 version=$3 emulator=${4:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -26,7 +28,7 @@ for f in $files; do
   [ -e "$stage/$f" ] || fail "not installed: /$f"
 done
 
-"$stage/usr/bin/quorvane-cli" --version | grep -qx "quorvane-cli $version" ||
+$emulator "$stage/usr/bin/quorvane-cli" --version | grep -qx "quorvane-cli $version" ||
   fail "--version does not print $version"
 
 for page in quorvane.1.gz quorvane-cli.1.gz; do

@@ -1,9 +1,11 @@
 # Converts tests/data/<CASE>.lst with the real console program in a scratch
 # folder and compares the map byte for byte with tests/data/<CASE>.map.
 # Arguments: CLI, DATA_DIR, WORK_DIR, CASE; optional: EMULATOR, the program
-# that runs CLI (Wine for a Windows build), FOLDER, the folder below WORK_DIR
-# that holds the listing (default .), and PASSING: word (default) passes the
-# path as one word, split as several words, cut at its blanks. With
+# that runs CLI (Wine for a Windows build, qemu-user for a Linux build for
+# another machine), SYSTEM, win32 for a Windows build, whose paths Wine
+# names, FOLDER, the folder below WORK_DIR that holds the listing (default
+# .), and PASSING: word (default) passes the path as one word, split as
+# several words, cut at its blanks. With
 # STDOUT=/dev/full the progress lines cannot be written, and the run must
 # fail without writing a map.
 if(NOT FOLDER)
@@ -19,7 +21,7 @@ set(base "${WORK_DIR}/${FOLDER}/${CASE}")
 if(FOLDER STREQUAL ".")
   set(base "${WORK_DIR}/${CASE}")
 endif()
-if(EMULATOR)
+if(EMULATOR AND SYSTEM STREQUAL "win32")
   # Through the same loader: Debian's winepath starts Wine's 32-bit one,
   # which not every machine can run.
   execute_process(COMMAND ${EMULATOR} winepath -w "${WORK_DIR}"

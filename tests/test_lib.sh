@@ -41,6 +41,24 @@ start_xvfb() {
   export DISPLAY=":$(cat "$dir/display")"
 }
 
+# Prints how to start the program $1: itself, or, where $2 names an emulator
+# (qemu-user, for a build made for another machine), a script in the folder
+# $3 that starts it through that emulator. The script replaces itself with
+# the emulator, which runs the program in its own process: the process a
+# test starts is the program's, to wait for, signal or time out.
+runnable() {
+  local program=$1 emulator=$2 dir=$3
+  if [ -z "$emulator" ]; then
+    echo "$program"
+    return 0
+  fi
+  local script
+  script="$dir/$(basename "$program")"
+  printf '#!/bin/bash\nexec %q %q "$@"\n' "$emulator" "$program" >"$script"
+  chmod +x "$script"
+  echo "$script"
+}
+
 # The Wine loader to start programs with: the one ctest runs the build's
 # programs with (QUORVANE_WINE), else wine from PATH.
 wine=${QUORVANE_WINE:-wine}

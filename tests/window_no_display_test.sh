@@ -5,7 +5,8 @@
 # stdout, the map written, the exit status of the run, and on stderr one line
 # saying no display answered (and the diagnostic of a failed run).
 #
-# Arguments: QUORVANE LISTING EXPECTED_MAP WORK_DIR
+# Arguments: QUORVANE LISTING EXPECTED_MAP WORK_DIR [EMULATOR]
+# EMULATOR (qemu-user) runs the program where it is built for another machine.
 set -euo pipefail
 source "$(dirname "$0")/test_lib.sh"
 
@@ -27,6 +28,7 @@ free_display() {
 
 rm -rf "$work"
 mkdir -p "$work"
+quorvane=$(runnable "$quorvane" "${5:-}" "$work")
 mkdir -m 700 "$work/runtime"
 cp "$listing" "$work/good.lst"
 stale_x=$(free_display)

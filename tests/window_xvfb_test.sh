@@ -7,7 +7,9 @@
 # and the failure's reason on the clipboard; after a successful run the map
 # is there, no window is left and the exit status is 0.
 #
-# Arguments: QUORVANE X_WINDOW LISTING EXPECTED_MAP WORK_DIR
+# Arguments: QUORVANE X_WINDOW LISTING EXPECTED_MAP WORK_DIR [EMULATOR]
+# EMULATOR (qemu-user) runs both programs where they are built for another
+# machine; an emulated program draws on this machine's X server all the same.
 set -euo pipefail
 source "$(dirname "$0")/test_lib.sh"
 
@@ -29,6 +31,8 @@ failure_reported() { grep -Fqx "$1" "$work/err"; }
 
 rm -rf "$work"
 mkdir -p "$work"
+quorvane=$(runnable "$quorvane" "${6:-}" "$work")
+x_window=$(runnable "$x_window" "${6:-}" "$work")
 start_xvfb "$work"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR="$work/runtime"
