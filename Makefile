@@ -32,6 +32,19 @@ WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64 g++-mingw-w64-i686 \
 WIN64_DIR ?= build-win64
 WIN32_DIR ?= build-win32
 
+# The ARM Linux cross builds, each in build-ARCH/ with cmake/linux-ARCH.cmake:
+# Debian's cross compilers, the target's Qt, Xlib (for the X test helper)
+# and Qt's Wayland plugin from Debian's packages of that architecture
+# (multiarch), qemu-user to run the tests, GoogleTest's sources to build for
+# the target, and on this machine the same test tools as the native suite.
+ARM_ARCHES ?= arm64 armhf
+ARM_PACKAGES := cmake make g++-aarch64-linux-gnu g++-arm-linux-gnueabihf \
+                qemu-user googletest xvfb xdotool xclip \
+                dpkg-dev file desktop-file-utils man-db groff-base lintian \
+                gettext-base \
+                $(foreach arch,$(ARM_ARCHES), \
+                  qt6-base-dev:$(arch) qt6-wayland:$(arch) libx11-dev:$(arch))
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Given to every CMake configuration, e.g. CMAKE_FLAGS=-DBUILD_TESTING=OFF.
@@ -44,6 +57,8 @@ DEB_ARCH := $(shell dpkg --print-architecture 2>/dev/null || echo amd64)
 # Where each packaging target leaves its artifact; make dist takes them from
 # there.
 DEB_PACKAGE = $(BUILD_DIR)/quorvane_$(VERSION)_$(DEB_ARCH).deb
+ARM_DEB_PACKAGES = $(foreach arch,$(ARM_ARCHES), \
+                     build-$(arch)/quorvane_$(VERSION)_$(arch).deb)
 WINDOWS_INSTALLER = $(WIN64_DIR)/quorvane-$(VERSION)-setup.exe
 WINDOWS_ZIPS = $(WIN64_DIR)/quorvane-$(VERSION)-win64.zip \
                $(WIN32_DIR)/quorvane-$(VERSION)-win32.zip
@@ -66,13 +81,17 @@ CPACK = umask 022 && TZ=UTC cpack
 
 # What the release targets need beyond the builds: git for the source
 # tarball, diffoscope to say where two builds differ, debootstrap for the
-# fresh Debian roots of the install test.
-RELEASE_PACKAGES := git diffoscope-minimal debootstrap
+# fresh Debian roots of the install test, and qemu-user-static with
+# binfmt-support, which register qemu with the kernel so that the arm64
+# root's programs run as if they were this machine's.
+RELEASE_PACKAGES := git diffoscope-minimal debootstrap qemu-user-static \
+                    binfmt-support
 # The Debian releases the package is installed into by make test-install.
 INSTALL_SUITES ?= bookworm trixie
 
-.PHONY: all deps windows-deps wine32-deps release-deps build run test \
-        test-sanitize package windows test-windows package-windows dist \
+.PHONY: all deps windows-deps wine32-deps release-deps arm-deps amd64-host \
+        arm-architectures build run test test-sanitize package windows \
+        test-windows package-windows arm test-arm package-arm dist \
         test-reproducible test-install clean
 
 all: build
@@ -80,7 +99,10 @@ all: build
 deps: PACKAGE_LIST = $(PACKAGES)
 windows-deps: PACKAGE_LIST = $(WINDOWS_PACKAGES)
 release-deps: PACKAGE_LIST = $(RELEASE_PACKAGES)
-deps windows-deps release-deps:
+arm-deps: PACKAGE_LIST = $(ARM_PACKAGES)
+windows-deps arm-deps: amd64-host
+arm-deps: arm-architectures
+deps windows-deps release-deps arm-deps:
 	@missing=$$(for p in $(PACKAGE_LIST); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; \
 	done); \
@@ -89,6 +111,25 @@ deps windows-deps release-deps:
 	  $(SUDO) apt-get update && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
 	fi
+
+# Wine runs Windows programs on x86 machines only, and Debian's cross
+# compilers for ARM are made for amd64 machines; on an ARM machine, make
+# test and make package build and test its own architecture.
+amd64-host:
+	@case "$$(dpkg --print-architecture)" in \
+	  amd64) ;; \
+	  *) echo "The Windows and ARM cross builds need an amd64 host; this is $$(dpkg --print-architecture)" >&2; \
+	     exit 1 ;; \
+	esac
+
+# The target's libraries come from Debian's packages of its architecture,
+# installed beside this machine's own.
+arm-architectures:
+	@for arch in $(ARM_ARCHES); do \
+	  dpkg --print-foreign-architectures | grep -qx $$arch || \
+	    { echo "Adding the $$arch architecture"; \
+	      $(SUDO) dpkg --add-architecture $$arch || exit 1; }; \
+	done
 
 # The 32-bit Windows programs run under Wine's 32-bit half, which Debian
 # ships for the i386 architecture: on an amd64 machine that architecture is
@@ -165,16 +206,41 @@ package-windows: windows
 	cd $(WIN64_DIR) && $(CPACK) -G "ZIP;NSIS"
 	cd $(WIN32_DIR) && $(CPACK) -G ZIP
 
+# The programs for ARM Linux, cross-built: build-arm64/ and build-armhf/.
+arm: arm-deps
+	@for arch in $(ARM_ARCHES); do \
+	  cmake -S . -B build-$$arch -DCMAKE_TOOLCHAIN_FILE=cmake/linux-$$arch.cmake \
+	    $(CMAKE_FLAGS) && \
+	  cmake --build build-$$arch -j $(JOBS) || exit 1; \
+	done
+
+# The whole suite of each ARM build under qemu-user, the window program's
+# test on Xvfb included; both run, and either failing fails the target.
+test-arm: arm
+	@status=0; \
+	for arch in $(ARM_ARCHES); do \
+	  echo "== the $$arch suite under qemu-user"; \
+	  ctest --test-dir build-$$arch --output-on-failure -j $(JOBS) || status=1; \
+	done; \
+	exit $$status
+
+# quorvane_VERSION_ARCH.deb in each ARM build's folder.
+package-arm: arm
+	for arch in $(ARM_ARCHES); do \
+	  (cd build-$$arch && $(CPACK) -G DEB) || exit 1; \
+	done
+
 # Every artifact of the release in dist/, and SHA256SUMS over them. The
 # source tarball is the last commit, as git archive makes it.
-dist: release-deps package package-windows
+dist: release-deps package package-windows package-arm
 	rm -rf $(DIST_DIR)
 	mkdir -p $(DIST_DIR)
-	cp $(DEB_PACKAGE) $(WINDOWS_INSTALLER) $(WINDOWS_ZIPS) $(DIST_DIR)/
+	cp $(DEB_PACKAGE) $(ARM_DEB_PACKAGES) $(WINDOWS_INSTALLER) $(WINDOWS_ZIPS) \
+	  $(DIST_DIR)/
 	git archive --format=tar.gz --prefix=quorvane-$(VERSION)/ \
 	  -o $(DIST_DIR)/$(SOURCE_TARBALL) HEAD
-	cd $(DIST_DIR) && sha256sum $(notdir $(DEB_PACKAGE) $(WINDOWS_INSTALLER) \
-	  $(WINDOWS_ZIPS)) $(SOURCE_TARBALL) >SHA256SUMS
+	cd $(DIST_DIR) && sha256sum $(notdir $(DEB_PACKAGE) $(ARM_DEB_PACKAGES) \
+	  $(WINDOWS_INSTALLER) $(WINDOWS_ZIPS)) $(SOURCE_TARBALL) >SHA256SUMS
 	@cat $(DIST_DIR)/SHA256SUMS
 
 # make dist in two clean clones of the last commit, in folders of different
@@ -183,13 +249,24 @@ dist: release-deps package package-windows
 test-reproducible: release-deps
 	tests/reproducible_test.sh build-reproducible
 
-# The .deb installed, run and purged in fresh Debian roots.
-test-install: release-deps package
+# The .deb installed, run and purged in fresh Debian roots; then the arm64
+# one the same way in arm64 roots, whose programs run under qemu-user-static
+# through the kernel's binfmt_misc. Where that cannot be had (no binfmt_misc
+# in a container, say), that part says so and is skipped.
+test-install: release-deps package package-arm
 	for suite in $(INSTALL_SUITES); do \
 	  tests/install_test.sh $$suite $(DEB_PACKAGE) tests/data/mixed.lst \
 	    tests/data/mixed.map || exit 1; \
 	done
+	@if reason=$$(tests/arm64_binfmt.sh build-arm64 2>&1); then \
+	  for suite in $(INSTALL_SUITES); do \
+	    tests/install_test.sh $$suite build-arm64/quorvane_$(VERSION)_arm64.deb \
+	      tests/data/mixed.lst tests/data/mixed.map || exit 1; \
+	  done; \
+	else \
+	  echo "Skipping the arm64 install test: $$reason"; \
+	fi
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz $(WIN64_DIR) $(WIN32_DIR) \
-	  build-reproducible $(DIST_DIR)
+	  $(foreach arch,$(ARM_ARCHES),build-$(arch)) build-reproducible $(DIST_DIR)
