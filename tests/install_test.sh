@@ -7,6 +7,12 @@
 # (the console run), removes and purges the package, and checks that nothing
 # of it is left. Needs root (chroot, mount) and the Debian mirror.
 #
+# The root is of the package's architecture. One of another architecture than
+# this machine's (arm64 on amd64) is made in debootstrap's two stages: the
+# packages unpacked here, then configured inside the root, where its programs
+# run under qemu-user-static through binfmt_misc (tests/arm64_binfmt.sh sees
+# to that for arm64); everything after that runs there the same way.
+#
 # Arguments: SUITE DEB LISTING EXPECTED_MAP
 # DEBIAN_MIRROR names another mirror than deb.debian.org.
 set -euo pipefail
@@ -39,12 +45,22 @@ in_root() {
 }
 apt_in_root() {
   in_root apt-get -y -q -o Dpkg::Use-Pty=0 --no-install-recommends "$@" \
-    >>"$log" 2>&1 || fail "$suite: apt-get $*: $(tail -n 30 "$log")"
+    >>"$log" 2>&1 || fail "$label: apt-get $*: $(tail -n 30 "$log")"
 }
 
-echo "$suite: debootstrap from $mirror"
-debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$log" 2>&1 ||
-  fail "$suite: debootstrap failed: $(tail -n 30 "$log")"
+arch=$(dpkg-deb -f "$deb" Architecture)
+label="$suite ($arch)"
+echo "$label: debootstrap from $mirror"
+if [ "$arch" = "$(dpkg --print-architecture)" ] || [ "$arch" = all ]; then
+  debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$log" 2>&1 ||
+    fail "$label: debootstrap failed: $(tail -n 30 "$log")"
+else
+  debootstrap --foreign --arch="$arch" --variant=minbase "$suite" "$root" \
+    "$mirror" >"$log" 2>&1 ||
+    fail "$label: debootstrap failed: $(tail -n 30 "$log")"
+  chroot "$root" /debootstrap/debootstrap --second-stage >>"$log" 2>&1 ||
+    fail "$label: debootstrap's second stage failed: $(tail -n 30 "$log")"
+fi
 mount -t proc proc "$root/proc"
 mkdir -p "$root/tmp/work"
 mkdir -m 700 "$root/tmp/runtime"
@@ -54,13 +70,13 @@ apt_in_root update
 apt_in_root install "/tmp/work/$(basename "$deb")"
 version=$(dpkg-deb -f "$deb" Version)
 [ "$(in_root dpkg-query -W -f '${Version}' quorvane)" = "$version" ] ||
-  fail "$suite: quorvane $version is not installed"
+  fail "$label: quorvane $version is not installed"
 
 # Qt loads its platform plugin only at start, so dpkg never checked that its
 # libraries are there.
 missing=$(in_root sh -c 'ldd /usr/bin/quorvane \
   /usr/lib/*/qt6/plugins/platforms/libqxcb.so' | grep 'not found' || true)
-[ -z "$missing" ] || fail "$suite: libraries missing: $missing"
+[ -z "$missing" ] || fail "$label: libraries missing: $missing"
 
 lines="PASS 1 >>>>>>>>>>>>>
  Loading /tmp/work/good.lst
@@ -75,11 +91,11 @@ check_run() {
   in_root timeout 60 "$@" /tmp/work/good.asm >"$scratch/out" 2>"$scratch/err" ||
     status=$?
   [ "$status" = 0 ] ||
-    fail "$suite: $name: exit status $status: $(cat "$scratch/err")"
+    fail "$label: $name: exit status $status: $(cat "$scratch/err")"
   [ "$(cat "$scratch/out")" = "$expected_out" ] ||
-    fail "$suite: $name: stdout: $(cat "$scratch/out")"
+    fail "$label: $name: stdout: $(cat "$scratch/out")"
   cmp -s "$expected_map" "$root/tmp/work/good.map" ||
-    fail "$suite: $name: good.map differs"
+    fail "$label: $name: good.map differs"
 }
 check_run "quorvane-cli" "$lines" quorvane-cli
 check_run "quorvane without a display" "$lines" quorvane
@@ -91,7 +107,7 @@ chroot "$root" Xvfb -displayfd 3 -screen 0 800x700x24 -nolisten tcp \
   3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xvfb_pid=$!
 wait_until 20 test -s "$scratch/display" ||
-  fail "$suite: Xvfb did not start: $(cat "$scratch/xvfb.log")"
+  fail "$label: Xvfb did not start: $(cat "$scratch/xvfb.log")"
 # Shown in a window, the lines are not printed; a window program that fell
 # back to the console would print them.
 check_run "quorvane on X" "" env DISPLAY=":$(cat "$scratch/display")" quorvane
@@ -104,10 +120,10 @@ apt_in_root remove quorvane
 # A package without configuration files is gone from dpkg once removed; dpkg
 # then ignores the purge.
 in_root dpkg --purge quorvane >>"$log" 2>&1 ||
-  fail "$suite: dpkg --purge quorvane: $(tail -n 30 "$log")"
+  fail "$label: dpkg --purge quorvane: $(tail -n 30 "$log")"
 status=$(in_root dpkg-query -W -f '${db:Status-Abbrev}' quorvane 2>/dev/null || true)
 [ -z "$status" ] || [ "$status" = "un " ] ||
-  fail "$suite: still known to dpkg after purge: '$status'"
+  fail "$label: still known to dpkg after purge: '$status'"
 # Folders the system shares (/usr/bin) stay; every file and every folder of
 # the package's own goes.
 left=""
@@ -118,5 +134,5 @@ while read -r path; do
     [ "$(basename "$path")" != quorvane ] && continue
   left="$left $path"
 done <"$scratch/contents"
-[ -z "$left" ] || fail "$suite: left after purge:$left"
-echo "$suite: installed, converted (console, window, no display), purged"
+[ -z "$left" ] || fail "$label: left after purge:$left"
+echo "$label: installed, converted (console, window, no display), purged"
