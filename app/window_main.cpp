@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QObject>
 
-#include "conversion/command_options.h"
-#include "conversion/console_front_end.h"
+#include "frontend/command_options.h"
+#include "frontend/console_front_end.h"
 #include "runtime/command_line.h"
 #include "runtime/display.h"
 #include "window/frm_main.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "conversion/console_front_end.h"
+#include "frontend/console_front_end.h"
 #include "runtime/file_error.h"
 #include "runtime/file_fault.h"
 #include "runtime/line_reader.h"

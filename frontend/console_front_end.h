@@ -1,10 +1,10 @@
-#ifndef QUORVANE_CONVERSION_CONSOLE_FRONT_END_H_
-#define QUORVANE_CONVERSION_CONSOLE_FRONT_END_H_
+#ifndef QUORVANE_FRONTEND_CONSOLE_FRONT_END_H_
+#define QUORVANE_FRONTEND_CONSOLE_FRONT_END_H_
 
 #include <iosfwd>
 #include <string_view>
 
-#include "conversion/command_options.h"
+#include "frontend/command_options.h"
 #include "conversion/conversion_run.h"
 
 namespace quorvane {
@@ -48,4 +48,4 @@ int ConsoleMain(std::string_view program, const CommandOptions& options,
 
 }  // namespace quorvane
 
-#endif  // QUORVANE_CONVERSION_CONSOLE_FRONT_END_H_
+#endif  // QUORVANE_FRONTEND_CONSOLE_FRONT_END_H_

@@ -1,5 +1,5 @@
-#ifndef QUORVANE_CONVERSION_COMMAND_OPTIONS_H_
-#define QUORVANE_CONVERSION_COMMAND_OPTIONS_H_
+#ifndef QUORVANE_FRONTEND_COMMAND_OPTIONS_H_
+#define QUORVANE_FRONTEND_COMMAND_OPTIONS_H_
 
 #include <string>
 #include <vector>
@@ -33,4 +33,4 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& words,
 
 }  // namespace quorvane
 
-#endif  // QUORVANE_CONVERSION_COMMAND_OPTIONS_H_
+#endif  // QUORVANE_FRONTEND_COMMAND_OPTIONS_H_

@@ -1,4 +1,4 @@
-#include "conversion/console_front_end.h"
+#include "frontend/console_front_end.h"
 
 #include <ostream>
 #include <stdexcept>
