@@ -58,6 +58,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/,
   // The window's tooltip names the failure; a script that redirected
   // standard error reads it there.
   const quorvane::WindowRun& run = window.run();
+  if (!run.note().empty()) {
+    quorvane::ReportNote(kProgram, run.note(), quorvane::StandardError());
+  }
   if (run.ExitStatus() != quorvane::kExitSuccess) {
     quorvane::ReportUnsuccessfulRun(kProgram, run.ExitStatus(),
                                     run.FailureReason(),

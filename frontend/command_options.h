@@ -21,7 +21,8 @@ struct CommandOptions {
 /// Reads the words of a command line (the program name left out), the one
 /// place both programs do so. Options are recognised anywhere among the
 /// words, as getopt permutes them: `--listing FILE`, `-o FILE` and
-/// `--output FILE` (also `--listing=FILE`, `--output=FILE`), `-h` and `--help`
+/// `--output FILE` (also `--listing=FILE`, `--output=FILE`), `--labels-only`,
+/// `-h` and `--help`
 /// (and "/?" where `slash_question_is_help`), `--version`; `--` ends them. All
 /// other words are the path, joined with one blank. The first help or version
 /// word asks for that, unless a usage error comes before it. Usage errors: an

@@ -28,6 +28,11 @@ class ConsoleWindow : public RunWindow {
 void ReportFailure(std::string_view program, std::string_view message,
                    std::ostream& err);
 
+/// Prints "<program>: note: <note>" on `err`: a remark on a run that is no
+/// failure.
+void ReportNote(std::string_view program, std::string_view note,
+                std::ostream& err);
+
 /// Prints "<program>: <problem>" and the usage line on `err`: the report of
 /// a command line that cannot be used.
 void ReportUsageError(std::string_view program, std::string_view problem,

@@ -1,0 +1,95 @@
+// avra, the free assembler that Debian and most Linux systems package:
+//
+//   <blank>
+//   AVRA   Ver. 1.4.2 blink.asm Fri Dec 11 04:02:35 2026
+//   <blank>
+//            .dseg                             <- nine blanks, then source
+//   D:000100    toggles:    .byte 2            <- segment mark and address
+//   C:000000 c000      reset:      rjmp main      before the source text
+//             period:     .db 250
+//   E:000000 FA                                <- the data of the .db above
+//   Used memory blocks:                        <- the summary
+//
+// The "X:" of the segment mark is the colon that, read as part of the
+// line, made every addressed line look like a label.
+
+#include <cstddef>
+#include <string>
+
+#include "conversion/layouts/layout_text.h"
+#include "conversion/layouts/layouts.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::string_view kHeaderWord = "AVRA";
+constexpr std::string_view kVersionWord = "Ver.";
+// The segment mark, a colon, the address and a blank.
+constexpr std::size_t kColumns = 9;
+constexpr std::size_t kAddressWidth = 6;
+
+bool IsSegmentMark(char c) { return c == 'C' || c == 'D' || c == 'E'; }
+
+// Whether `rest`, what follows the address, is data alone: runs of
+// hexadecimal digits one blank apart, and perhaps a remark of the
+// assembler's own ("; zero byte added").
+bool IsDataOnly(std::string_view rest) {
+  rest = rest.substr(0, rest.find(';'));
+  while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+  if (rest.empty()) return false;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == ' ' ? i + 1 < rest.size() && rest[i + 1] == ' '
+                       : !IsHexDigit(rest[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+class AvraLayout : public ListingLayout {
+ public:
+  explicit AvraLayout(std::string version) : version_(std::move(version)) {}
+
+  std::string Name() const override { return "avra " + version_; }
+
+  LayoutLine Read(std::string_view line) const override {
+    if (line.size() >= kColumns) {
+      if (AllAre(line.substr(0, kColumns), ' ')) {
+        return {LineRole::kSource, line.substr(kColumns)};
+      }
+      if (IsSegmentMark(line[0]) && line[1] == ':' &&
+          StartsWithHex(line.substr(2), kAddressWidth) &&
+          line[kColumns - 1] == ' ') {
+        std::string_view rest = line.substr(kColumns);
+        if (IsDataOnly(rest)) return {LineRole::kColumnsOnly, {}};
+        return {LineRole::kSource, rest};
+      }
+    }
+    if (StartsWith(line, "Used memory blocks:") ||
+        StartsWith(line, "Segment usage:")) {
+      return {LineRole::kEnd, {}};
+    }
+    return {LineRole::kOther, {}};
+  }
+
+ private:
+  std::string version_;
+};
+
+}  // namespace
+
+std::unique_ptr<ListingLayout> TryAvraLayout(std::string_view head) {
+  for (std::string_view line : FirstLines(head, 4)) {
+    if (!StartsWith(line, kHeaderWord) || line.size() <= kHeaderWord.size() ||
+        line[kHeaderWord.size()] != ' ') {
+      continue;
+    }
+    std::string_view version = VersionAfter(line, kVersionWord);
+    if (version.empty()) continue;
+    return std::make_unique<AvraLayout>(std::string(version));
+  }
+  return nullptr;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,112 @@
+// AVRASM2, Atmel's and Microchip's assembler (Atmel Studio, Microchip
+// Studio, MPLAB X, and the back end of CodeVisionAVR):
+//
+//   <blank>
+//   AVRASM ver. 2.2.7  main.asm Sat Jul 08 00:55:30 2023
+//   <blank>
+//   main.asm(15): Including file 'definitions.asm'     <- messages
+//                                    .DSEG               <- source text at
+//   000060                           MCU_STATE: .BYTE 1     a fixed column
+//   000030 41                                            <- data alone
+//   000000 c071                          rjmp RESET_vect
+//                                   +ldi r16, 1          <- macro mark
+//   ...
+//   RESOURCE USE INFORMATION                             <- the summary
+//
+// Each program line is a six-digit address with code or data words, or
+// blanks, padded to the column of the macro mark, which is followed by the
+// source text. Version 2.1 puts the mark in column 16 and 2.2 in column 32;
+// the column is read from the listing's blank source lines, so that other
+// versions work too. Warnings and errors may stand between program lines.
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "conversion/layouts/layout_text.h"
+#include "conversion/layouts/layouts.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::string_view kHeaderWord = "AVRASM ver.";
+constexpr std::string_view kSummary = "RESOURCE USE INFORMATION";
+constexpr std::size_t kAddressWidth = 6;
+// How many lines of the head are looked at for the source column: enough
+// to pass the messages of a long header.
+constexpr std::size_t kHeadLines = 4000;
+
+class Avrasm2Layout : public ListingLayout {
+ public:
+  Avrasm2Layout(std::string version, std::size_t source_column)
+      : version_(std::move(version)), source_column_(source_column) {}
+
+  std::string Name() const override { return "AVRASM2 " + version_; }
+
+  LayoutLine Read(std::string_view line) const override {
+    const std::size_t mark = source_column_ - 1;
+    if (StartsWithHex(line, kAddressWidth) && line.size() > kAddressWidth &&
+        line[kAddressWidth] == ' ') {
+      std::string_view columns = line.substr(0, std::min(mark, line.size()));
+      for (char c : columns.substr(kAddressWidth)) {
+        if (c != ' ' && !IsHexDigit(c)) return {LineRole::kOther, {}};
+      }
+      if (line.size() <= source_column_ ||
+          AllBlank(line.substr(source_column_))) {
+        return {LineRole::kColumnsOnly, {}};
+      }
+      return {LineRole::kSource, line.substr(source_column_)};
+    }
+    if (line.size() >= source_column_ && AllAre(line.substr(0, mark), ' ')) {
+      return {LineRole::kSource, line.substr(source_column_)};
+    }
+    if (StartsWith(line, kSummary)) return {LineRole::kEnd, {}};
+    return {LineRole::kOther, {}};
+  }
+
+ private:
+  std::string version_;
+  // Where the source text starts; the macro mark stands just before it.
+  std::size_t source_column_;
+};
+
+// The column the source text starts in: the shortest run of blanks that
+// starts a program line, a run that a macro mark ends counted with the mark.
+// Source lines that start in their own first column (comments, directives,
+// blank lines) show it; indented ones only add blanks. Zero when the head
+// holds no such line.
+std::size_t SourceColumn(const std::vector<std::string_view>& lines) {
+  std::size_t column = 0;
+  for (std::string_view line : lines) {
+    if (line.empty() || line[0] != ' ') continue;
+    std::size_t blanks = line.find_first_not_of(' ');
+    if (blanks == std::string_view::npos) {
+      blanks = line.size();
+    } else if (line[blanks] == '+') {
+      ++blanks;
+    }
+    if (column == 0 || blanks < column) column = blanks;
+  }
+  return column;
+}
+
+}  // namespace
+
+std::unique_ptr<ListingLayout> TryAvrasm2Layout(std::string_view head) {
+  std::vector<std::string_view> lines = FirstLines(head, kHeadLines);
+  for (std::size_t i = 0; i < lines.size() && i < 4; ++i) {
+    if (!StartsWith(lines[i], kHeaderWord)) continue;
+    std::string version(VersionAfter(lines[i], kHeaderWord));
+    std::size_t column = SourceColumn(lines);
+    // An address, a blank and the mark at the least; else the versions
+    // known.
+    if (column < kAddressWidth + 2) {
+      column = StartsWith(version, "2.1") ? 17 : 33;
+    }
+    return std::make_unique<Avrasm2Layout>(version, column);
+  }
+  return nullptr;
+}
+
+}  // namespace quorvane
