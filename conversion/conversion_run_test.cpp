@@ -375,7 +375,7 @@ TEST_F(ConversionRunTest, MapThatIsTheListingIsRefused) {
 TEST_F(ConversionRunTest, UsageErrorsTouchNoFile) {
   WriteFile(Path("main.lst"), kListing);
   const std::string usage =
-      "Usage: quorvane-cli [--listing FILE] [-o FILE] [--] [PATH]\n";
+      "Usage: quorvane-cli [--labels-only] [--listing FILE] [-o FILE] [--] [PATH]\n";
   struct Case {
     const char* name;
     std::vector<std::string> words;

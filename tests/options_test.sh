@@ -16,7 +16,7 @@ program=$1 name=$2 version=$3 listing=$4 expected_map=$5 work=$6
 emulator=${7:-}
 system=posix
 [ -n "$emulator" ] && system=windows
-usage="Usage: $name [--listing FILE] [-o FILE] [--] [PATH]"
+usage="Usage: $name [--labels-only] [--listing FILE] [-o FILE] [--] [PATH]"
 assembler_map="the assembler's own map"
 failures=0
 
