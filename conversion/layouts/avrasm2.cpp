@@ -86,6 +86,9 @@ std::size_t SourceColumn(const std::vector<std::string_view>& lines) {
     } else if (line[blanks] == '+') {
       ++blanks;
     }
+    // Fewer blanks than an address, a blank and the mark take is no
+    // program line.
+    if (blanks < kAddressWidth + 2) continue;
     if (column == 0 || blanks < column) column = blanks;
   }
   return column;
@@ -99,9 +102,9 @@ std::unique_ptr<ListingLayout> TryAvrasm2Layout(std::string_view head) {
     if (!StartsWith(lines[i], kHeaderWord)) continue;
     std::string version(VersionAfter(lines[i], kHeaderWord));
     std::size_t column = SourceColumn(lines);
-    // An address, a blank and the mark at the least; else the versions
+    // Without a program line in the head, the columns of the versions
     // known.
-    if (column < kAddressWidth + 2) {
+    if (column == 0) {
       column = StartsWith(version, "2.1") ? 17 : 33;
     }
     return std::make_unique<Avrasm2Layout>(version, column);
