@@ -5,9 +5,12 @@
 # a window manager closes it, and the program then exits with 1 (2 after a
 # command line that cannot be used); Ctrl+C in it meanwhile puts its lines
 # and the failure's reason on the clipboard; after a successful run the map
-# is there, no window is left and the exit status is 0.
+# is there, no window is left and the exit status is 0, and with
+# --labels-only on a listing whose assembler is not recognised, the note
+# that says so is on stderr too.
 #
 # Arguments: QUORVANE X_WINDOW LISTING EXPECTED_MAP WORK_DIR
+# LISTING is one that no assembler's layout knows.
 set -euo pipefail
 source "$(dirname "$0")/test_lib.sh"
 
@@ -80,4 +83,23 @@ app_pid=""
 cmp "$expected_map" "$work/good.map" || fail "good.map differs from $expected_map"
 [ "$(timeout 30 "$x_window" count "$title")" = 0 ] ||
   fail "a window titled '$title' is left"
+
+# --labels-only where the assembler is not recognised: the plain map, and
+# the note once the run has ended, the window closing itself as before.
+cp "$listing" "$work/other.lst"
+"$quorvane" --labels-only "$work/other.asm" >"$work/out" 2>"$work/err" &
+app_pid=$!
+wait_until 20 dead ||
+  fail "the window did not close after a successful run with --labels-only"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" = 0 ] ||
+  fail "exit status $status with --labels-only: $(cat "$work/err")"
+cmp "$expected_map" "$work/other.map" || fail "other.map differs from $expected_map"
+printf '%s\n' "quorvane: note: the assembler that wrote '$work/other.lst' was not recognised; the map holds every label line, as without --labels-only" >"$work/expected_err"
+diff -u "$work/expected_err" "$work/err" >&2 ||
+  fail "stderr differs with --labels-only on an unknown listing"
+[ "$(timeout 30 "$x_window" count "$title")" = 0 ] ||
+  fail "a window titled '$title' is left after --labels-only"
 echo "PASS"
