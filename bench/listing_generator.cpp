@@ -238,10 +238,12 @@ struct StyleName {
   const char* name;
 };
 
-const StyleName kStyleNames[] = {
-    {ListingStyle::kPlain, "plain"},       {ListingStyle::kAvrasm21, "avrasm2-2.1"},
-    {ListingStyle::kAvrasm22, "avrasm2-2.2"}, {ListingStyle::kAvra, "avra"},
-    {ListingStyle::kGavrasm, "gavrasm"},   {ListingStyle::kXasmavr, "xasmavr"}};
+const StyleName kStyleNames[] = {{ListingStyle::kPlain, "plain"},
+                                 {ListingStyle::kAvrasm21, "avrasm2-2.1"},
+                                 {ListingStyle::kAvrasm22, "avrasm2-2.2"},
+                                 {ListingStyle::kAvra, "avra"},
+                                 {ListingStyle::kGavrasm, "gavrasm"},
+                                 {ListingStyle::kXasmavr, "xasmavr"}};
 
 // AVRASM2: where the source text starts; the macro mark stands just before.
 constexpr std::size_t kAvrasm21Column = 17;
@@ -265,8 +267,8 @@ const char* const kAvrasm2Warnings[] = {
     ".cseg .db of an odd number of bytes: a zero byte is added",
     "value 300 does not fit in 8 bits and is cut",
 };
-const char* const kRegisters[] = {"r0", "r1", "r16", "r17", "r18", "r24",
-                                  "r25", "r30", "r31", "x", "y", "z"};
+const char* const kRegisters[] = {"r0",  "r1",  "r16", "r17", "r18", "r24",
+                                  "r25", "r30", "r31", "x",   "y",   "z"};
 
 void AppendCased(std::uint32_t value, int digits, bool upper,
                  std::string* out) {
@@ -354,7 +356,8 @@ void ListingGenerator::AppendHeader(std::string* out) {
       return;
     }
     case ListingStyle::kAvra:
-      out->append("\nAVRA   Ver. 1.4.2 bench.asm Sat Dec 12 21:43:28 2026\n\n\n");
+      out->append(
+          "\nAVRA   Ver. 1.4.2 bench.asm Sat Dec 12 21:43:28 2026\n\n\n");
       return;
     case ListingStyle::kGavrasm:
       out->append(
@@ -402,8 +405,8 @@ void ListingGenerator::AppendProgramLine(const Columns& columns,
       break;
     case ListingStyle::kAvrasm21:
     case ListingStyle::kAvrasm22: {
-      std::size_t column = style_ == ListingStyle::kAvrasm21 ? kAvrasm21Column
-                                                             : kAvrasm22Column;
+      std::size_t column =
+          style_ == ListingStyle::kAvrasm21 ? kAvrasm21Column : kAvrasm22Column;
       if (columns.addressed) {
         AppendCased(columns.address, 6, false, out);
         for (int i = 0; i < columns.words; ++i) {
@@ -449,9 +452,9 @@ void ListingGenerator::AppendProgramLine(const Columns& columns,
     case ListingStyle::kXasmavr: {
       if (columns.addressed) {
         out->push_back(' ');
-        AppendCased(columns.segment == 'C' ? 2 * columns.address
-                                           : columns.address,
-                    8, true, out);
+        AppendCased(
+            columns.segment == 'C' ? 2 * columns.address : columns.address, 8,
+            true, out);
         out->append("  ");
         // Instructions as their bytes, lowest first.
         for (int i = 0; i < columns.words; ++i) {
@@ -791,8 +794,7 @@ void ListingGenerator::Finish(std::string* out) {
       line("");
       line("\"ATmega328P\" register use summary:");
       std::string row;
-      for (std::size_t i = 0; i < sizeof kRegisters / sizeof *kRegisters;
-           ++i) {
+      for (std::size_t i = 0; i < sizeof kRegisters / sizeof *kRegisters; ++i) {
         std::string_view name = kRegisters[i];
         row.append(name);
         row.append(3 - name.size(), ' ');
@@ -809,8 +811,7 @@ void ListingGenerator::Finish(std::string* out) {
       line("");
       line("\"ATmega328P\" instruction use summary:");
       row.clear();
-      for (std::size_t i = 0; i < sizeof kMnemonics / sizeof *kMnemonics;
-           ++i) {
+      for (std::size_t i = 0; i < sizeof kMnemonics / sizeof *kMnemonics; ++i) {
         std::size_t start = row.size();
         row.append(kMnemonics[i]);
         PadTo(start, 6, &row);
@@ -855,8 +856,7 @@ void ListingGenerator::Finish(std::string* out) {
       AppendCased(code_address_ - 1, 6, true, &block);
       block.append(", Length = 0x");
       AppendCased(code_address_, 6, true, &block);
-      block.append(" (" + std::to_string(code_address_) +
-                   " words), Overlap=N");
+      block.append(" (" + std::to_string(code_address_) + " words), Overlap=N");
       line(block);
       line("");
       line("");
@@ -939,8 +939,8 @@ void ListingGenerator::Finish(std::string* out) {
       std::string segment = "        CSEG: Code size = ";
       line(segment + std::to_string(code_address_ * 2) + " bytes");
       line("");
-      line("        DSEG: Data size = " + std::to_string(data_address_ - 0x100) +
-           " bytes");
+      line("        DSEG: Data size = " +
+           std::to_string(data_address_ - 0x100) + " bytes");
       line("");
       line("        ESEG: Data size = " + std::to_string(eeprom_address_) +
            " bytes");

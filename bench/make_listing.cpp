@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "--label-heavy") == 0) {
       shape = quorvane::ListingShape::kLabelHeavy;
     } else if (std::strncmp(argv[1], kLayout, sizeof kLayout - 1) == 0) {
-      usable = quorvane::ParseListingStyle(argv[1] + sizeof kLayout - 1,
-                                           &style);
+      usable =
+          quorvane::ParseListingStyle(argv[1] + sizeof kLayout - 1, &style);
     } else {
       usable = false;
     }
