@@ -33,18 +33,49 @@ bool IsSegmentMark(char c) { return c == 'C' || c == 'D' || c == 'E'; }
 
 // Whether `rest`, what follows the address, is data alone: runs of
 // hexadecimal digits one blank apart, and perhaps a remark of the
-// assembler's own ("; zero byte added").
+// assembler's own ("; zero byte added"). Read in one pass that stops at the
+// first byte that tells, as a line of code tells after its first word.
 bool IsDataOnly(std::string_view rest) {
-  rest = rest.substr(0, rest.find(';'));
-  while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
-  if (rest.empty()) return false;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == ' ' ? i + 1 < rest.size() && rest[i + 1] == ' '
-                       : !IsHexDigit(rest[i])) {
-      return false;
+  bool digits = false;
+  std::size_t i = 0;
+  const std::size_t size = rest.size();
+  while (i < size && rest[i] != ';') {
+    if (rest[i] == ' ') {
+      std::size_t blanks = i;
+      while (i < size && rest[i] == ' ') ++i;
+      // Blanks before the remark or the end are no part of the data.
+      if (i == size || rest[i] == ';') break;
+      if (i - blanks > 1) return false;
+      continue;
     }
+    if (!IsHexDigit(rest[i])) return false;
+    digits = true;
+    ++i;
   }
-  return true;
+  return digits;
+}
+
+// Whether the `count` bytes at `p` are all hexadecimal digits, every byte
+// looked at with no branch a byte.
+bool AllHexDigits(const char* p, std::size_t count) {
+  bool all = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto c = static_cast<unsigned char>(p[i]);
+    auto lower = static_cast<unsigned char>(c | 0x20);
+    all &= (static_cast<unsigned char>(c - '0') < 10) |
+           (static_cast<unsigned char>(lower - 'a') < 6);
+  }
+  return all;
+}
+
+// Whether the `count` bytes at `p` are all blanks, every byte looked at
+// with no branch a byte: this is asked of almost every line.
+bool AllBlanks(const char* p, std::size_t count) {
+  unsigned char differ = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    differ |= static_cast<unsigned char>(p[i] ^ ' ');
+  }
+  return differ == 0;
 }
 
 class AvraLayout : public ListingLayout {
@@ -55,12 +86,12 @@ class AvraLayout : public ListingLayout {
 
   LayoutLine Read(std::string_view line) const override {
     if (line.size() >= kColumns) {
-      if (AllAre(line.substr(0, kColumns), ' ')) {
+      if (AllBlanks(line.data(), kColumns)) {
         return {LineRole::kSource, line.substr(kColumns)};
       }
       if (IsSegmentMark(line[0]) && line[1] == ':' &&
-          StartsWithHex(line.substr(2), kAddressWidth) &&
-          line[kColumns - 1] == ' ') {
+          line[kColumns - 1] == ' ' &&
+          AllHexDigits(line.data() + 2, kAddressWidth)) {
         std::string_view rest = line.substr(kColumns);
         if (IsDataOnly(rest)) return {LineRole::kColumnsOnly, {}};
         return {LineRole::kSource, rest};

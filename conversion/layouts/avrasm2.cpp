@@ -37,6 +37,44 @@ constexpr std::size_t kAddressWidth = 6;
 // to pass the messages of a long header.
 constexpr std::size_t kHeadLines = 4000;
 
+// What each byte may be in the columns before the source text, looked up:
+// the columns of almost every line are read, a byte at a time, with no
+// branch a byte, since an early way out at an unforeseeable byte costs more
+// than reading a few bytes more.
+struct ByteKinds {
+  bool hex[256];
+  bool column[256];  // a blank or a hexadecimal digit
+};
+
+ByteKinds MakeByteKinds() {
+  ByteKinds kinds{};
+  for (int c = 0; c < 256; ++c) {
+    kinds.hex[c] = IsHexDigit(static_cast<char>(c));
+    kinds.column[c] = c == ' ' || kinds.hex[c];
+  }
+  return kinds;
+}
+
+const ByteKinds kByteKinds = MakeByteKinds();
+
+// Whether the `count` bytes at `p` are all of the kind `kind` marks.
+bool AllOfKind(const bool (&kind)[256], const char* p, std::size_t count) {
+  bool all = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    all &= kind[static_cast<unsigned char>(p[i])];
+  }
+  return all;
+}
+
+// Whether the `count` bytes at `p` are all blanks.
+bool AllBlanks(const char* p, std::size_t count) {
+  unsigned char differ = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    differ |= static_cast<unsigned char>(p[i] ^ ' ');
+  }
+  return differ == 0;
+}
+
 class Avrasm2Layout : public ListingLayout {
  public:
   Avrasm2Layout(std::string version, std::size_t source_column)
@@ -46,19 +84,21 @@ class Avrasm2Layout : public ListingLayout {
 
   LayoutLine Read(std::string_view line) const override {
     const std::size_t mark = source_column_ - 1;
-    if (StartsWithHex(line, kAddressWidth) && line.size() > kAddressWidth &&
-        line[kAddressWidth] == ' ') {
-      std::string_view columns = line.substr(0, std::min(mark, line.size()));
-      for (char c : columns.substr(kAddressWidth)) {
-        if (c != ' ' && !IsHexDigit(c)) return {LineRole::kOther, {}};
+    const std::size_t size = line.size();
+    if (size > kAddressWidth && line[kAddressWidth] == ' ' &&
+        AllOfKind(kByteKinds.hex, line.data(), kAddressWidth)) {
+      const std::size_t columns = std::min(mark, size);
+      if (columns > kAddressWidth &&
+          !AllOfKind(kByteKinds.column, line.data() + kAddressWidth,
+                     columns - kAddressWidth)) {
+        return {LineRole::kOther, {}};
       }
-      if (line.size() <= source_column_ ||
-          AllBlank(line.substr(source_column_))) {
+      if (size <= source_column_ || AllBlank(line.substr(source_column_))) {
         return {LineRole::kColumnsOnly, {}};
       }
       return {LineRole::kSource, line.substr(source_column_)};
     }
-    if (line.size() >= source_column_ && AllAre(line.substr(0, mark), ' ')) {
+    if (size >= source_column_ && AllBlanks(line.data(), mark)) {
       return {LineRole::kSource, line.substr(source_column_)};
     }
     if (StartsWith(line, kSummary)) return {LineRole::kEnd, {}};

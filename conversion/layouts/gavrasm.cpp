@@ -27,6 +27,8 @@ namespace {
 
 constexpr std::string_view kHeaderWord = "gavrasm ";
 constexpr std::string_view kVersionWord = "version";
+// The columns of the line number, up to its colon.
+constexpr std::size_t kNumberWidth = 6;
 
 class GavrasmLayout : public ListingLayout {
  public:
@@ -36,6 +38,23 @@ class GavrasmLayout : public ListingLayout {
   std::string Name() const override { return "gavrasm " + version_; }
 
   LayoutLine Read(std::string_view line) const override {
+    // Most lines carry a number of up to six digits, right-aligned in six
+    // columns: told by looking at those columns all at once.
+    if (line.size() > kNumberWidth && line[kNumberWidth] == ':') {
+      unsigned blanks = 0, digits = 0;
+      for (std::size_t i = 0; i < kNumberWidth; ++i) {
+        blanks |= static_cast<unsigned>(line[i] == ' ') << i;
+        digits |= static_cast<unsigned>(IsDigit(line[i])) << i;
+      }
+      // Blanks, then digits, and at least one of each.
+      constexpr unsigned kAll = (1u << kNumberWidth) - 1;
+      if ((blanks | digits) == kAll && blanks != 0 && digits != 0 &&
+          (blanks & (blanks + 1)) == 0) {
+        std::size_t source = kNumberWidth + 1;
+        if (source < line.size() && line[source] == ' ') ++source;
+        return {LineRole::kSource, line.substr(source)};
+      }
+    }
     std::size_t begin = line.find_first_not_of(' ');
     if (begin == std::string_view::npos || begin == 0) {
       if (StartsWith(line, "List of ")) return {LineRole::kEnd, {}};

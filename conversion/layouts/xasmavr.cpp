@@ -38,6 +38,22 @@ bool IsColumnByte(char c) {
   return c == ' ' || c == ':' || c == '+' || IsHexDigit(c);
 }
 
+// IsColumnByte for every byte, looked up: the columns of almost every line
+// are read, a byte at a time, with no branch a byte.
+struct ColumnBytes {
+  bool is[256];
+};
+
+ColumnBytes MakeColumnBytes() {
+  ColumnBytes table{};
+  for (int c = 0; c < 256; ++c) {
+    table.is[c] = IsColumnByte(static_cast<char>(c));
+  }
+  return table;
+}
+
+const ColumnBytes kColumnBytes = MakeColumnBytes();
+
 class XasmavrLayout : public ListingLayout {
  public:
   XasmavrLayout(std::string version, std::size_t source_column)
@@ -54,11 +70,15 @@ class XasmavrLayout : public ListingLayout {
       return {LineRole::kOther, {}};
     }
     std::string_view columns = line.substr(0, source_column_);
+    // Every byte looked at, with no branch a byte: these columns are read
+    // on almost every line.
+    bool all = true;
     for (char c : columns) {
-      if (!IsColumnByte(c)) {
-        if (StartsWith(line, " Info - ")) return {LineRole::kEnd, {}};
-        return {LineRole::kOther, {}};
-      }
+      all &= kColumnBytes.is[static_cast<unsigned char>(c)];
+    }
+    if (!all) {
+      if (StartsWith(line, " Info - ")) return {LineRole::kEnd, {}};
+      return {LineRole::kOther, {}};
     }
     // The line number ends just before the gap; a line whose columns end
     // before it is data alone.
