@@ -32,25 +32,35 @@ constexpr bool kLittleEndian = false;
 #endif
 
 // Whether `text` holds a "." (or, with `colons`, a ":") before its first
-// ";". Most program lines hold neither; eight bytes at a time tell that
-// quickly, and on a little-endian machine the word that holds the first of
-// them tells which comes first without going through its bytes one by one.
+// ";". Most program lines hold neither. On a little-endian machine eight
+// bytes at a time tell that quickly, the word that holds the first of them
+// telling which comes first, and the last few bytes are read as the end of
+// a whole word; elsewhere a byte at a time.
 template <bool colons>
 bool MayMatter(std::string_view text) {
-  const char* p = text.data();
-  const char* end = p + text.size();
-  for (; end - p >= 8; p += 8) {
+  // Which comes first in a word of the text, or -1 when neither is there.
+  const auto first_in_word = [](const char* at) {
     std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
+    std::memcpy(&word, at, sizeof word);
     std::uint64_t semicolons = EqualBytes(word, ';');
     std::uint64_t marks = EqualBytes(word, '.');
     if (colons) marks |= EqualBytes(word, ':');
-    if ((semicolons | marks) != 0) {
-      if (!kLittleEndian) break;
-      // The bytes before the first ";", all of them when there is none.
-      std::uint64_t before = (semicolons & (~semicolons + 1)) - 1;
-      return (marks & before) != 0;
+    if ((semicolons | marks) == 0) return -1;
+    // The bytes before the first ";", all of them when there is none.
+    std::uint64_t before = (semicolons & (~semicolons + 1)) - 1;
+    return (marks & before) != 0 ? 1 : 0;
+  };
+  const char* p = text.data();
+  const char* end = p + text.size();
+  if (kLittleEndian && text.size() >= 8) {
+    for (; end - p >= 8; p += 8) {
+      int first = first_in_word(p);
+      if (first >= 0) return first != 0;
     }
+    // The last bytes as the end of a word whose other bytes, looked at
+    // already, hold neither.
+    if (p != end) return first_in_word(end - 8) > 0;
+    return false;
   }
   for (; p != end; ++p) {
     if (*p == ';') return false;
