@@ -34,6 +34,11 @@ rm -rf "$work"
 mkdir -p "$work"
 start_xvfb "$work"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# In the sanitized build the leak checker's list of the suppressions it used
+# would follow the program's own lines on stderr.
+if [ -n "${LSAN_OPTIONS:-}" ]; then
+  export LSAN_OPTIONS="$LSAN_OPTIONS:print_suppressions=0"
+fi
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
