@@ -7,6 +7,8 @@
 # relative, so they read alike on POSIX and under Wine.
 #
 # Arguments: PROGRAM NAME VERSION LISTING EXPECTED_MAP WORK_DIR [EMULATOR]
+# LISTING is one that no assembler's layout knows; the --labels-only rows
+# take a known one from tests/data as well.
 # NAME is the program's name in its messages; EMULATOR runs PROGRAM (wine for
 # a Windows build), which then reads the rows marked for Windows.
 set -euo pipefail
