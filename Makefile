@@ -10,10 +10,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # press keys and xclip to read the clipboard, Qt's Wayland plugin for the test
 # where no compositor answers, and the tools the packaging test uses, Debian's
 # package checker among them; gettext tells the tests the system's messages in
-# the locale they run in.
+# the locale they run in; avra assembles the small program whose listing
+# the --labels-only test reads.
 PACKAGES := cmake g++ make libgtest-dev qt6-base-dev qt6-wayland xvfb \
             libx11-dev xdotool xclip dpkg-dev file desktop-file-utils \
-            man-db groff-base lintian gettext-base
+            man-db groff-base lintian gettext-base avra
 
 # The Windows cross builds: MinGW-w64 for both architectures, GoogleTest's
 # sources to build for Windows, Wine to run the tests (its 32-bit half,

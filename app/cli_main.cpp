@@ -1,7 +1,7 @@
 #include <clocale>
 
-#include "conversion/command_options.h"
-#include "conversion/console_front_end.h"
+#include "frontend/command_options.h"
+#include "frontend/console_front_end.h"
 #include "runtime/command_line.h"
 #include "runtime/console_stream.h"
 

@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QObject>
 
-#include "conversion/command_options.h"
-#include "conversion/console_front_end.h"
+#include "frontend/command_options.h"
+#include "frontend/console_front_end.h"
 #include "runtime/command_line.h"
 #include "runtime/display.h"
 #include "window/frm_main.h"
@@ -66,9 +66,13 @@ int main(int argc, char** argv) {
   start_messages.reset();
 
   quorvane::FrmMain window(options.run);
-  // Reported as soon as the run fails, while the window still shows "Error".
+  // Reported as soon as the run ends: a failure while the window still
+  // shows "Error".
   QObject::connect(
       &window, &quorvane::FrmMain::RunEnded, [&window](bool succeeded) {
+        if (!window.run().note().empty()) {
+          quorvane::ReportNote(kProgram, window.run().note(), std::cerr);
+        }
         if (!succeeded) Report(window.run(), window.run().error());
       });
   window.show();

@@ -3,8 +3,8 @@
 #include <sstream>
 #include <string>
 
-#include "conversion/command_options.h"
-#include "conversion/console_front_end.h"
+#include "frontend/command_options.h"
+#include "frontend/console_front_end.h"
 #include "runtime/command_line.h"
 #include "runtime/console_stream.h"
 #include "runtime/exit_status.h"
@@ -58,6 +58,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/,
   // The window's tooltip names the failure; a script that redirected
   // standard error reads it there.
   const quorvane::WindowRun& run = window.run();
+  if (!run.note().empty()) {
+    quorvane::ReportNote(kProgram, run.note(), quorvane::StandardError());
+  }
   if (run.ExitStatus() != quorvane::kExitSuccess) {
     quorvane::ReportUnsuccessfulRun(kProgram, run.ExitStatus(),
                                     run.FailureReason(),

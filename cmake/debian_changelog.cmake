@@ -4,16 +4,25 @@
 # form Debian's tools read in a package whose upstream is Debian itself: one
 # entry per "## VERSION (YYYY-MM-DD)" heading, newest first as in the source,
 # its lines indented, "- " items as "* " and "### Heading" as "[ Heading ]".
+# Versions released on the same day are a second apart, the newest last,
+# since Debian's tools want every entry later than the one below it.
 function(quorvane_debian_changelog source target package maintainer)
   file(STRINGS ${source} lines ENCODING UTF-8)
+  set(entries 0)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^## ([^ ]+) \\(([0-9]+)-([0-9]+)-([0-9]+)\\)$")
+      math(EXPR entries "${entries} + 1")
+    endif()
+  endforeach()
   set(out "")
   set(trailer "")
   set(in_entry OFF)
   foreach(line IN LISTS lines)
     if(line MATCHES "^## ([^ ]+) \\(([0-9]+)-([0-9]+)-([0-9]+)\\)$")
       set(version ${CMAKE_MATCH_1})
+      math(EXPR entries "${entries} - 1")
       _quorvane_rfc5322_date(${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4}
-        date)
+        ${entries} date)
       string(APPEND out "${trailer}${package} (${version}) unstable; urgency=medium\n\n")
       set(trailer "\n -- ${maintainer}  ${date}\n\n")
       set(in_entry ON)
@@ -36,8 +45,9 @@ function(quorvane_debian_changelog source target package maintainer)
   file(WRITE ${target} "${out}${trailer}")
 endfunction()
 
-# The day as Debian's changelog writes it: "Sat, 12 Dec 2026 00:00:00 +0000".
-function(_quorvane_rfc5322_date year month day result)
+# The day as Debian's changelog writes it, `second` seconds after midnight
+# (under a minute): "Sat, 12 Dec 2026 00:00:01 +0000".
+function(_quorvane_rfc5322_date year month day second result)
   # Zeller's congruence; January and February count as months 13 and 14 of
   # the year before.
   math(EXPR m "${month}")
@@ -54,6 +64,10 @@ function(_quorvane_rfc5322_date year month day result)
   set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
   math(EXPR month_index "${month} - 1")
   list(GET months ${month_index} month_name)
-  set(${result} "${weekday_name}, ${d} ${month_name} ${year} 00:00:00 +0000"
+  if(second LESS 10)
+    set(second "0${second}")
+  endif()
+  set(${result}
+    "${weekday_name}, ${d} ${month_name} ${year} 00:00:${second} +0000"
     PARENT_SCOPE)
 endfunction()

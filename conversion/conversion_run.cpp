@@ -39,7 +39,7 @@ void ReserveBlocks(std::uint64_t listing_size, RunFields* fields) {
 }
 
 void Convert(const RunArguments& arguments, RunFields* fields,
-             RunWindow* window) {
+             RunWindow* window, std::string* note) {
   window->ClearText();
   window->PumpEvents();
 
@@ -64,7 +64,15 @@ void Convert(const RunArguments& arguments, RunFields* fields,
   {
     TextFileReader ListFile(fields->ListPath);
     ReserveBlocks(ListFile.size(), fields);
-    ScanListing(&ListFile, &fields->DsegLines, &fields->EsegLines);
+    if (!arguments.labels_only) {
+      ScanListing(&ListFile, &fields->DsegLines, &fields->EsegLines);
+    } else if (ScanListingLabelsOnly(&ListFile, &fields->DsegLines,
+                                     &fields->EsegLines)
+                   .empty()) {
+      *note = "the assembler that wrote '" + fields->ListPath +
+              "' was not recognised; the map holds every label line, as "
+              "without --labels-only";
+    }
     ListFile.Close();
   }
 
@@ -89,9 +97,12 @@ void Convert(const RunArguments& arguments, RunFields* fields,
 }  // namespace
 
 bool ConversionRun(const RunArguments& arguments, RunFields* fields,
-                   RunWindow* window, std::string* error) {
+                   RunWindow* window, std::string* error, std::string* note) {
+  std::string unused_note;
+  if (note == nullptr) note = &unused_note;
+  note->clear();
   try {
-    Convert(arguments, fields, window);
+    Convert(arguments, fields, window, note);
     return true;
   } catch (const std::bad_alloc&) {
     *error = "out of memory";

@@ -38,6 +38,10 @@ struct RunArguments {
   std::string listing;
   /// The map to write instead of the derived MapPath; empty when none is named.
   std::string map;
+  /// Whether the map holds the label lines alone: judged on each line's
+  /// source text only, over the program's own lines, where the listing's
+  /// assembler is known.
+  bool labels_only = false;
   /// What is wrong with the command line, empty when nothing is: the run then
   /// fails at once with this as its reason, before any path is derived.
   std::string usage_error;
@@ -67,9 +71,12 @@ class RunWindow {
 /// that existed before is then unchanged and every file is closed; only if the
 /// folder could not be synced after the rename is the new map in place. A map
 /// path that leads to the listing itself fails before the map is created, so
-/// the listing is never replaced.
+/// the listing is never replaced. `*note`, where given, is set to a remark
+/// for the user that is no failure, or emptied: with `labels_only`, that the
+/// listing's assembler was not recognised.
 bool ConversionRun(const RunArguments& arguments, RunFields* fields,
-                   RunWindow* window, std::string* error);
+                   RunWindow* window, std::string* error,
+                   std::string* note = nullptr);
 
 }  // namespace quorvane
 

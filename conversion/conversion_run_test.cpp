@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "conversion/console_front_end.h"
+#include "frontend/console_front_end.h"
 #include "runtime/file_error.h"
 #include "runtime/file_fault.h"
 #include "runtime/line_reader.h"
@@ -375,7 +375,7 @@ TEST_F(ConversionRunTest, MapThatIsTheListingIsRefused) {
 TEST_F(ConversionRunTest, UsageErrorsTouchNoFile) {
   WriteFile(Path("main.lst"), kListing);
   const std::string usage =
-      "Usage: quorvane-cli [--listing FILE] [-o FILE] [--] [PATH]\n";
+      "Usage: quorvane-cli [--labels-only] [--listing FILE] [-o FILE] [--] [PATH]\n";
   struct Case {
     const char* name;
     std::vector<std::string> words;

@@ -57,7 +57,9 @@ void AppendLine(const char* begin, const char* end, std::string* block) {
   block->append("\r\n", 2);
 }
 
-void JudgeLine(std::string_view LineText, const Target& target) {
+}  // namespace
+
+bool JudgeText(std::string_view LineText, SegmentName* segment) {
   // Only the part before the first ";" is looked at; a directive or colon
   // in a comment means nothing. One pass finds the end of that part, any
   // colon, and the directives, which can only stand where a "." does.
@@ -88,12 +90,19 @@ void JudgeLine(std::string_view LineText, const Target& target) {
   }
   // Several directives on one line: the later test in this order wins,
   // whatever their order in the line.
-  SegmentName& Segment = *target.Segment;
+  SegmentName& Segment = *segment;
   if (dseg) Segment = SegmentName::kDseg;
   if (cseg) Segment = SegmentName::kCseg;
   if (eseg) Segment = SegmentName::kEseg;
+  return has_colon;
+}
+
+namespace {
+
+void JudgeLine(std::string_view LineText, const Target& target) {
+  if (!JudgeText(LineText, target.Segment)) return;
   std::string* block = BlockInForce(target);
-  if (!has_colon || block == nullptr) return;
+  if (block == nullptr) return;
   AppendLine(LineText.data(), LineText.data() + LineText.size(), block);
 }
 

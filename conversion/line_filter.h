@@ -25,6 +25,12 @@ enum class LineSearch {
   kSkipSimd,
 };
 
+/// Judges one line's text by the scanner's rules: applies the segment
+/// directives before its first ";" to `*Segment`, the last of ".DSEG",
+/// ".CSEG", ".ESEG" in that order winning, and returns whether a ":" stands
+/// before that ";".
+bool JudgeText(std::string_view text, SegmentName* Segment);
+
 /// Judges every line of `text` by the scanner's rules: follows the segment in
 /// `*Segment` and appends each label line of the data and EEPROM segments to
 /// `*DsegLines` or `*EsegLines`, exactly as read and followed by CR LF. `text`

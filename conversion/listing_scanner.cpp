@@ -1,8 +1,12 @@
 #include "conversion/listing_scanner.h"
 
+#include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "conversion/line_filter.h"
+#include "conversion/listing_layout.h"
+#include "conversion/source_filter.h"
 #include "runtime/line_reader.h"
 
 namespace quorvane {
@@ -16,6 +20,33 @@ void ScanListing(LineReader* ListFile, std::string* DsegLines,
   while (ListFile->ReadLines(&lines)) {
     FilterLines(lines, &Segment, DsegLines, EsegLines);
   }
+}
+
+std::string ScanListingLabelsOnly(LineReader* ListFile, std::string* DsegLines,
+                                  std::string* EsegLines) {
+  // The first lines tell the assembler; an AVRASM2 listing may open with
+  // many lines of messages before its program shows its columns.
+  constexpr std::size_t kHeadSize = 64 * 1024;
+  std::string head;
+  std::string_view lines;
+  while (head.size() < kHeadSize && ListFile->ReadLines(&lines)) {
+    head.append(lines);
+  }
+  std::unique_ptr<ListingLayout> layout = RecogniseLayout(head);
+  if (layout == nullptr) {
+    SegmentName Segment = SegmentName::kCseg;
+    FilterLines(head, &Segment, DsegLines, EsegLines);
+    while (ListFile->ReadLines(&lines)) {
+      FilterLines(lines, &Segment, DsegLines, EsegLines);
+    }
+    return {};
+  }
+  SourceFilter filter(*layout, DsegLines, EsegLines);
+  if (filter.Lines(head)) {
+    while (ListFile->ReadLines(&lines) && filter.Lines(lines)) {
+    }
+  }
+  return layout->Name();
 }
 
 }  // namespace quorvane

@@ -18,6 +18,15 @@ class LineReader;
 void ScanListing(LineReader* ListFile, std::string* DsegLines,
                  std::string* EsegLines);
 
+/// As ScanListing, but judging only the program's own source text, as the
+/// layout of the assembler that wrote the listing reads it (SourceFilter):
+/// the label lines alone, without the columns, messages and summaries an
+/// assembler adds. The assembler is recognised from the listing's first
+/// lines. Returns its name; empty when no known assembler wrote the listing,
+/// and the blocks then hold what ScanListing gives.
+std::string ScanListingLabelsOnly(LineReader* ListFile, std::string* DsegLines,
+                                  std::string* EsegLines);
+
 }  // namespace quorvane
 
 #endif  // QUORVANE_CONVERSION_LISTING_SCANNER_H_

@@ -1,16 +1,23 @@
 // Feeds arbitrary bytes through the listing scanner and the map writer and
 // checks the map against a plain reference scanner that reads one byte at a
 // time, so any fast path in the line reader or the scanner has to agree with
-// the rules as written.
+// the rules as written. The same bytes go through the --labels-only scan,
+// checked against a reference that hands the recognised layout one line at a
+// time and follows the rules on the source text it reads: the layouts can
+// be read as they are, but the scan around them, taking the head, splitting
+// lines, skipping text that cannot matter and carrying data lines with their
+// statement, has to agree with them.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "conversion/listing_layout.h"
 #include "conversion/listing_scanner.h"
 #include "conversion/map_writer.h"
 #include "runtime/line_reader.h"
@@ -51,22 +58,59 @@ std::vector<std::string> ReferenceLines(std::string_view text) {
   return lines;
 }
 
+// The rules of the scanner on one text: the segment directives before its
+// first ";", the last of ".DSEG", ".CSEG", ".ESEG" in that order winning,
+// move `*segment`; returns whether a ":" stands before that ";".
+enum Segment { kCode, kData, kEeprom };
+bool ReferenceJudge(std::string_view text, Segment* segment) {
+  std::string match;
+  for (char c : text.substr(0, text.find(';'))) {
+    match += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  if (match.find(".DSEG") != std::string::npos) *segment = kData;
+  if (match.find(".CSEG") != std::string::npos) *segment = kCode;
+  if (match.find(".ESEG") != std::string::npos) *segment = kEeprom;
+  return match.find(':') != std::string::npos;
+}
+
 std::string ReferenceMap(const std::vector<std::string>& lines) {
-  enum { kCode, kData, kEeprom } segment = kCode;
+  Segment segment = kCode;
   std::string dseg, eseg;
   for (const std::string& line : lines) {
-    std::string match;
-    for (char c : line) {
-      match += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    match = match.substr(0, match.find(';'));
-    if (match.find(".DSEG") != std::string::npos) segment = kData;
-    if (match.find(".CSEG") != std::string::npos) segment = kCode;
-    if (match.find(".ESEG") != std::string::npos) segment = kEeprom;
-    if (match.find(':') == std::string::npos || segment == kCode) continue;
+    if (!ReferenceJudge(line, &segment) || segment == kCode) continue;
     (segment == kData ? dseg : eseg) += line + "\r\n";
   }
   return ".DSEG\r\n" + dseg + "\r\n.ESEG\r\n" + eseg + "\r\n";
+}
+
+// The --labels-only blocks of `lines` as `layout` reads them, line by line:
+// a program line is judged on its source text alone, a line of columns alone
+// follows the statement above into its block, other lines change nothing,
+// and nothing is judged after the program's end.
+void ReferenceLabelsOnly(const ListingLayout& layout,
+                         const std::vector<std::string>& lines,
+                         std::string* dseg, std::string* eseg) {
+  Segment segment = kCode;
+  std::string* statement_block = nullptr;
+  for (const std::string& line : lines) {
+    const LayoutLine read = layout.Read(line);
+    if (read.role == LineRole::kEnd) return;
+    if (read.role == LineRole::kColumnsOnly) {
+      if (statement_block != nullptr) *statement_block += line + "\r\n";
+    } else if (read.role == LineRole::kSource) {
+      // The source text is a part of the line: the filter judges it in
+      // place.
+      Check(read.source.data() >= line.data() &&
+                read.source.data() + read.source.size() <=
+                    line.data() + line.size(),
+            "a layout's source text is not a part of its line");
+      statement_block = nullptr;
+      if (ReferenceJudge(read.source, &segment) && segment != kCode) {
+        statement_block = segment == kData ? dseg : eseg;
+        *statement_block += line + "\r\n";
+      }
+    }
+  }
 }
 
 // Whether `block` is whole lines, each followed by CR LF, that occur in
@@ -86,8 +130,13 @@ bool IsInOrderFrom(std::string_view block,
   return true;
 }
 
-// Scans `listing` with the real code, once with a small buffer that puts line
-// ends and CR LF pairs on buffer boundaries, and aborts on any broken rule.
+// How much of the listing ScanListingLabelsOnly reads, at the least, to
+// recognise the assembler.
+constexpr std::size_t kLabelsOnlyHead = 64 * 1024;
+
+// Scans `listing` with the real code, with and without --labels-only, once
+// with a small buffer that puts line ends and CR LF pairs on buffer
+// boundaries, and aborts on any broken rule.
 void CheckListing(std::string_view listing) {
   const std::vector<std::string> lines = ReferenceLines(listing);
   const std::string expected = ReferenceMap(lines);
@@ -105,6 +154,31 @@ void CheckListing(std::string_view listing) {
     Check(IsInOrderFrom(dseg, lines) && IsInOrderFrom(eseg, lines),
           "a collected line is not a line of the listing");
     Check(map == expected, "map differs from the reference scanner's");
+
+    StringLineReader labels_reader(listing, buffer);
+    std::string labels_dseg, labels_eseg;
+    const std::string name =
+        ScanListingLabelsOnly(&labels_reader, &labels_dseg, &labels_eseg);
+    Check(
+        IsInOrderFrom(labels_dseg, lines) && IsInOrderFrom(labels_eseg, lines),
+        "a line collected with --labels-only is not a line of the listing");
+    if (name.empty()) {
+      Check(labels_dseg == dseg && labels_eseg == eseg,
+            "a listing of no known assembler does not get the plain map");
+    }
+    // The head the assembler is recognised from is all of a listing shorter
+    // than the scan's head, whatever the buffer.
+    if (listing.size() < kLabelsOnlyHead) {
+      const std::unique_ptr<ListingLayout> layout = RecogniseLayout(listing);
+      Check(name == (layout == nullptr ? std::string() : layout->Name()),
+            "--labels-only names another assembler than the listing's head");
+      if (layout != nullptr) {
+        std::string reference_dseg, reference_eseg;
+        ReferenceLabelsOnly(*layout, lines, &reference_dseg, &reference_eseg);
+        Check(labels_dseg == reference_dseg && labels_eseg == reference_eseg,
+              "--labels-only differs from its layout read line by line");
+      }
+    }
   }
 }
 

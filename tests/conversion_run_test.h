@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/command_options.h"
-#include "conversion/console_front_end.h"
+#include "frontend/command_options.h"
+#include "frontend/console_front_end.h"
 #include "runtime/command_line.h"
 #include "tests/temp_dir.h"
 

@@ -2,12 +2,14 @@
 # Runs a program with each command line of a table, in a folder laid out as
 # IDE toolchains leave one: Debug/fw.production.lss, the listing under a name
 # with dots and another extension, beside the assembler's own Debug/fw.map.
-# Each row gives the exit status, the lines on stdout and the first line on
-# stderr, and which map is written; every other file must stay as it was.
-# Paths are relative, so they read alike on POSIX and under Wine.
+# Each row gives the exit status, the lines on stdout and the line on stderr,
+# and which map is written; every other file must stay as it was. Paths are
+# relative, so they read alike on POSIX and under Wine.
 #
 # Arguments: PROGRAM NAME VERSION LISTING EXPECTED_MAP WORK_DIR SYSTEM
 #            [EMULATOR]
+# LISTING is one that no assembler's layout knows; the --labels-only rows
+# take a known one from tests/data as well.
 # NAME is the program's name in its messages; SYSTEM, posix or windows, the
 # system the program is built for, whose rows it reads; EMULATOR runs PROGRAM
 # (wine for a Windows build, qemu-user for a Linux one for another machine).
@@ -15,8 +17,10 @@ set -euo pipefail
 source "$(dirname "$0")/test_lib.sh"
 
 program=$1 name=$2 version=$3 listing=$4 expected_map=$5 work=$6
+listing_given=$listing expected_map_given=$expected_map
 system=$7 emulator=${8:-}
-usage="Usage: $name [--listing FILE] [-o FILE] [--] [PATH]"
+usage="Usage: $name [--labels-only] [--listing FILE] [-o FILE] [--] [PATH]"
+data=$(cd "$(dirname "$0")/data" && pwd)
 assembler_map="the assembler's own map"
 failures=0
 
@@ -26,17 +30,22 @@ lay_out() {
   mkdir -p "$work/files/Debug" "$work/files/my files" "$work/files/Проекты"
   local file
   for file in Debug/fw.production.lss Debug/fw.lss "my files/fw.lss" \
-    "my files/fw.lst" "Проекты/fw.lss" -old.lst main.lst; do
+    "my files/fw.lst" "Проекты/fw.lss" -old.lst --labels-only.lst main.lst; do
     cp "$listing" "$work/files/$file"
   done
   printf '%s' "$assembler_map" >"$work/files/Debug/fw.map"
   (cd "$work/files" && find . -type f | sort) >"$work/files.before"
 }
 
+# The listing the rows from here on are run with, and the map they expect.
+use_listing() {
+  listing=$1 expected_map=$2
+}
+
 # row SYSTEMS NAME STATUS MAP STDOUT STDERR -- WORDS...
 # SYSTEMS: all, posix or windows. MAP: the map written, or - for none. STDOUT:
-# its lines joined with "|", or "first:" and its first line; STDERR: its first
-# line, empty for none.
+# its lines joined with "|", or "first:" and its first line; STDERR: its one
+# line (followed by the usage line after a usage error), empty for none.
 row() {
   local systems=$1 row_name=$2 status=$3 map=$4 stdout=$5 stderr=$6
   shift 7
@@ -57,14 +66,14 @@ row() {
       problems+=("stdout: $(cat "$work/out")")
   fi
   if [ -n "$stderr" ]; then
-    [ "$(head -n 1 "$work/err")" = "$stderr" ] ||
+    {
+      printf '%s\n' "$stderr"
+      if [ "$status" = 2 ]; then printf '%s\n' "$usage"; fi
+    } >"$work/expected_err"
+    cmp -s "$work/expected_err" "$work/err" ||
       problems+=("stderr: $(cat "$work/err")")
   else
     [ ! -s "$work/err" ] || problems+=("stderr: $(cat "$work/err")")
-  fi
-  if [ "$status" = 2 ]; then
-    [ "$(sed -n 2p "$work/err")" = "$usage" ] ||
-      problems+=("no usage line after the problem: $(cat "$work/err")")
   fi
   if [ "$map" != - ]; then
     cmp -s "$expected_map" "$work/files/$map" ||
@@ -153,5 +162,39 @@ row windows "/?" 0 - "first:$usage" "" -- /?
 row posix "/? is a path" 1 - "$pass| Loading /?.lst|Error" \
   "$name: cannot open '/?.lst': $(system_text 'No such file or directory')" -- /?
 row all "--version" 0 - "$name $version" "" -- --version
+
+# --labels-only, in any place among the words. The listing is AVRASM2's,
+# with a message in the data segment and a summary after the program whose
+# colons the plain map would take for labels.
+use_listing "$data/avrasm2.lst" "$data/avrasm2.labels.map"
+row all "--labels-only before the path" 0 main.map \
+  "$pass| Loading main.lst| Output: main.map" "" -- --labels-only main.asm
+row all "--labels-only after the path" 0 "my files/fw.map" \
+  "$pass| Loading my files/fw.lst| Output: my files/fw.map" "" -- \
+  my files/fw.asm --labels-only
+row all "--labels-only between --listing and -o" 0 Debug/fw.labels.map \
+  "$pass| Loading Debug/fw.production.lss| Output: Debug/fw.labels.map" "" -- \
+  --listing Debug/fw.production.lss --labels-only -o Debug/fw.labels.map
+row all "--labels-only last" 0 Debug/fw.labels.map \
+  "$pass| Loading Debug/fw.lss| Output: Debug/fw.labels.map" "" -- \
+  --listing=Debug/fw.lss -o Debug/fw.labels.map --labels-only
+row all "--labels-only takes no value" 2 - "" \
+  "$name: unknown option '--labels-only=yes'" -- --labels-only=yes main.asm
+# A listing no layout knows: the plain map, and a note that says so.
+use_listing "$listing_given" "$expected_map_given"
+note="was not recognised; the map holds every label line, as without --labels-only"
+row all "--labels-only, assembler not recognised" 0 main.map \
+  "$pass| Loading main.lst| Output: main.map" \
+  "$name: note: the assembler that wrote 'main.lst' $note" -- \
+  main.asm --labels-only
+row all "--labels-only, assembler not recognised, non-ASCII listing" 0 \
+  "Проекты/fw.labels.map" \
+  "$pass| Loading Проекты/fw.lss| Output: Проекты/fw.labels.map" \
+  "$name: note: the assembler that wrote 'Проекты/fw.lss' $note" -- \
+  --labels-only --listing Проекты/fw.lss -o Проекты/fw.labels.map
+# After -- it names the listing: no note, as the option was not given.
+row all "--labels-only after -- is a path" 0 --labels-only.map \
+  "$pass| Loading --labels-only.lst| Output: --labels-only.map" "" -- \
+  -- --labels-only
 ((failures == 0)) || fail "$failures rows failed"
 echo "PASS"

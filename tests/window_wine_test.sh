@@ -6,9 +6,11 @@
 # 1 (2 after a command line that cannot be used); Ctrl+C in it meanwhile
 # puts its lines and the failure's reason on the clipboard, which Wine shares
 # with X; after a successful run the map is there, no window is left and the
-# exit status is 0.
+# exit status is 0, and with --labels-only on a listing whose assembler is
+# not recognised, the note that says so is on stderr too.
 #
 # Arguments: QUORVANE_EXE X_WINDOW_SOURCE LISTING EXPECTED_MAP WORK_DIR
+# LISTING is one that no assembler's layout knows.
 # Wine keeps its state in WORK_DIR.prefix, made on the first run.
 set -euo pipefail
 source "$(dirname "$0")/test_lib.sh"
@@ -96,7 +98,7 @@ sleep 1
 alive || fail "the program ended after a usage error without being closed"
 close_window_expecting "$id" 30 2 "a usage error"
 printf '%s\n' "quorvane: unknown option '--bogus'" \
-  "Usage: quorvane [--listing FILE] [-o FILE] [--] [PATH]" >"$work/expected_err"
+  "Usage: quorvane [--labels-only] [--listing FILE] [-o FILE] [--] [PATH]" >"$work/expected_err"
 diff -u "$work/expected_err" "$work/err" >&2 ||
   fail "stderr differs after a usage error"
 
@@ -112,4 +114,24 @@ app_pid=""
 cmp "$expected_map" "$work/good.map" || fail "good.map differs from $expected_map"
 [ "$(timeout 30 "$x_window" count "$title")" = 0 ] ||
   fail "a window titled '$title' is left"
+
+# --labels-only where the assembler is not recognised: the plain map, and
+# the note once the window has closed itself.
+cp "$listing" "$work/other.lst"
+other=$(windows_path "$work/other")
+"$wine" "$quorvane" --labels-only "$other.asm" >"$work/out" 2>"$work/err" &
+app_pid=$!
+wait_until 60 dead ||
+  fail "the window did not close after a successful run with --labels-only"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" = 0 ] ||
+  fail "exit status $status with --labels-only: $(cat "$work/err")"
+cmp "$expected_map" "$work/other.map" || fail "other.map differs from $expected_map"
+printf '%s\n' "quorvane: note: the assembler that wrote '$other.lst' was not recognised; the map holds every label line, as without --labels-only" >"$work/expected_err"
+diff -u "$work/expected_err" "$work/err" >&2 ||
+  fail "stderr differs with --labels-only on an unknown listing"
+[ "$(timeout 30 "$x_window" count "$title")" = 0 ] ||
+  fail "a window titled '$title' is left after --labels-only"
 echo "PASS"

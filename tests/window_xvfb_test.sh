@@ -5,11 +5,14 @@
 # a window manager closes it, and the program then exits with 1 (2 after a
 # command line that cannot be used); Ctrl+C in it meanwhile puts its lines
 # and the failure's reason on the clipboard; after a successful run the map
-# is there, no window is left and the exit status is 0.
+# is there, no window is left and the exit status is 0, and with
+# --labels-only on a listing whose assembler is not recognised, the note
+# that says so is on stderr too.
 #
 # Arguments: QUORVANE X_WINDOW LISTING EXPECTED_MAP WORK_DIR [EMULATOR]
-# EMULATOR (qemu-user) runs both programs where they are built for another
-# machine; an emulated program draws on this machine's X server all the same.
+# LISTING is one that no assembler's layout knows. EMULATOR (qemu-user) runs
+# both programs where they are built for another machine; an emulated
+# program draws on this machine's X server all the same.
 set -euo pipefail
 source "$(dirname "$0")/test_lib.sh"
 
@@ -35,6 +38,11 @@ quorvane=$(runnable "$quorvane" "${6:-}" "$work")
 x_window=$(runnable "$x_window" "${6:-}" "$work")
 start_xvfb "$work"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# In the sanitized build the leak checker's list of the suppressions it used
+# would follow the program's own lines on stderr.
+if [ -n "${LSAN_OPTIONS:-}" ]; then
+  export LSAN_OPTIONS="$LSAN_OPTIONS:print_suppressions=0"
+fi
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
@@ -66,7 +74,7 @@ read -r id _ < <(timeout 30 "$x_window" find "$title" 20) ||
   fail "no window titled '$title' after a usage error"
 wait_until 20 failure_reported "quorvane: unknown option '--bogus'" ||
   fail "no usage error on stderr: $(cat "$work/err")"
-failure_reported "Usage: quorvane [--listing FILE] [-o FILE] [--] [PATH]" ||
+failure_reported "Usage: quorvane [--labels-only] [--listing FILE] [-o FILE] [--] [PATH]" ||
   fail "no usage line on stderr: $(cat "$work/err")"
 sleep 0.5
 alive || fail "the program ended after a usage error without being closed"
@@ -84,4 +92,23 @@ app_pid=""
 cmp "$expected_map" "$work/good.map" || fail "good.map differs from $expected_map"
 [ "$(timeout 30 "$x_window" count "$title")" = 0 ] ||
   fail "a window titled '$title' is left"
+
+# --labels-only where the assembler is not recognised: the plain map, and
+# the note once the run has ended, the window closing itself as before.
+cp "$listing" "$work/other.lst"
+"$quorvane" --labels-only "$work/other.asm" >"$work/out" 2>"$work/err" &
+app_pid=$!
+wait_until 20 dead ||
+  fail "the window did not close after a successful run with --labels-only"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" = 0 ] ||
+  fail "exit status $status with --labels-only: $(cat "$work/err")"
+cmp "$expected_map" "$work/other.map" || fail "other.map differs from $expected_map"
+printf '%s\n' "quorvane: note: the assembler that wrote '$work/other.lst' was not recognised; the map holds every label line, as without --labels-only" >"$work/expected_err"
+diff -u "$work/expected_err" "$work/err" >&2 ||
+  fail "stderr differs with --labels-only on an unknown listing"
+[ "$(timeout 30 "$x_window" count "$title")" = 0 ] ||
+  fail "a window titled '$title' is left after --labels-only"
 echo "PASS"

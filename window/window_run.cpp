@@ -13,7 +13,7 @@ bool WindowRun::Shown() {
 bool WindowRun::Start(RunWindow* window) {
   if (state_ != State::kWaiting) return false;
   state_ = State::kRunning;
-  bool succeeded = ConversionRun(arguments_, &fields_, window, &error_);
+  bool succeeded = ConversionRun(arguments_, &fields_, window, &error_, &note_);
   state_ = succeeded ? State::kSucceeded : State::kFailed;
   // After success the run has unloaded the window already.
   return close_requested_ && !succeeded;

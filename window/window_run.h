@@ -53,6 +53,9 @@ class WindowRun {
   int ExitStatus() const;
   /// What failed and why, after a failed run; empty otherwise.
   const std::string& error() const { return error_; }
+  /// The run's remark that is no failure, once it has ended; empty when it
+  /// made none.
+  const std::string& note() const { return note_; }
   /// What to tell the user when the exit status is not 0: the run's
   /// diagnostic after a failed run, a fixed text when the run never ended;
   /// empty after success.
@@ -64,6 +67,7 @@ class WindowRun {
   RunArguments arguments_;
   RunFields fields_;
   std::string error_;
+  std::string note_;
   State state_ = State::kWaiting;
   bool shown_ = false;
   bool unloading_ = false;

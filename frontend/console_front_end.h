@@ -1,10 +1,10 @@
-#ifndef QUORVANE_CONVERSION_CONSOLE_FRONT_END_H_
-#define QUORVANE_CONVERSION_CONSOLE_FRONT_END_H_
+#ifndef QUORVANE_FRONTEND_CONSOLE_FRONT_END_H_
+#define QUORVANE_FRONTEND_CONSOLE_FRONT_END_H_
 
 #include <iosfwd>
 #include <string_view>
 
-#include "conversion/command_options.h"
+#include "frontend/command_options.h"
 #include "conversion/conversion_run.h"
 
 namespace quorvane {
@@ -28,6 +28,11 @@ class ConsoleWindow : public RunWindow {
 void ReportFailure(std::string_view program, std::string_view message,
                    std::ostream& err);
 
+/// Prints "<program>: note: <note>" on `err`: a remark on a run that is no
+/// failure.
+void ReportNote(std::string_view program, std::string_view note,
+                std::ostream& err);
+
 /// Prints "<program>: <problem>" and the usage line on `err`: the report of
 /// a command line that cannot be used.
 void ReportUsageError(std::string_view program, std::string_view problem,
@@ -48,4 +53,4 @@ int ConsoleMain(std::string_view program, const CommandOptions& options,
 
 }  // namespace quorvane
 
-#endif  // QUORVANE_CONVERSION_CONSOLE_FRONT_END_H_
+#endif  // QUORVANE_FRONTEND_CONSOLE_FRONT_END_H_

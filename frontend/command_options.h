@@ -1,5 +1,5 @@
-#ifndef QUORVANE_CONVERSION_COMMAND_OPTIONS_H_
-#define QUORVANE_CONVERSION_COMMAND_OPTIONS_H_
+#ifndef QUORVANE_FRONTEND_COMMAND_OPTIONS_H_
+#define QUORVANE_FRONTEND_COMMAND_OPTIONS_H_
 
 #include <string>
 #include <vector>
@@ -21,7 +21,8 @@ struct CommandOptions {
 /// Reads the words of a command line (the program name left out), the one
 /// place both programs do so. Options are recognised anywhere among the
 /// words, as getopt permutes them: `--listing FILE`, `-o FILE` and
-/// `--output FILE` (also `--listing=FILE`, `--output=FILE`), `-h` and `--help`
+/// `--output FILE` (also `--listing=FILE`, `--output=FILE`), `--labels-only`,
+/// `-h` and `--help`
 /// (and "/?" where `slash_question_is_help`), `--version`; `--` ends them. All
 /// other words are the path, joined with one blank. The first help or version
 /// word asks for that, unless a usage error comes before it. Usage errors: an
@@ -33,4 +34,4 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& words,
 
 }  // namespace quorvane
 
-#endif  // QUORVANE_CONVERSION_COMMAND_OPTIONS_H_
+#endif  // QUORVANE_FRONTEND_COMMAND_OPTIONS_H_

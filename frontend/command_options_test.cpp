@@ -1,4 +1,4 @@
-#include "conversion/command_options.h"
+#include "frontend/command_options.h"
 
 #include <gtest/gtest.h>
 

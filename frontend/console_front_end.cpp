@@ -1,4 +1,4 @@
-#include "conversion/console_front_end.h"
+#include "frontend/console_front_end.h"
 
 #include <ostream>
 #include <stdexcept>
@@ -18,7 +18,8 @@ namespace quorvane {
 namespace {
 
 void PrintUsageLine(std::string_view program, std::ostream& out) {
-  out << "Usage: " << program << " [--listing FILE] [-o FILE] [--] [PATH]\n";
+  out << "Usage: " << program
+      << " [--labels-only] [--listing FILE] [-o FILE] [--] [PATH]\n";
 }
 
 void PrintUsage(std::string_view program, std::ostream& out) {
@@ -34,6 +35,11 @@ void PrintUsage(std::string_view program, std::ostream& out) {
       << "  --listing FILE     read FILE as the listing, whatever its name;\n"
       << "                     without -o the map is named after FILE\n"
       << "  -o, --output FILE  write the map to FILE\n"
+      << "  --labels-only      the label lines alone: judge only each line's\n"
+      << "                     source text, over the program's own lines,\n"
+      << "                     leaving out the columns, messages and\n"
+      << "                     summaries the assembler adds (AVRASM2, avra,\n"
+      << "                     gavrasm and XASMAVR listings are known)\n"
       << "  --                 the words after it are PATH, even if they\n"
       << "                     begin with -\n"
       << "  -h, --help         show this help (on Windows also /?)\n"
@@ -58,6 +64,12 @@ void ConsoleWindow::PrintLine(std::string_view line) {
 void ReportFailure(std::string_view program, std::string_view message,
                    std::ostream& err) {
   err << program << ": " << message << '\n';
+  err.flush();
+}
+
+void ReportNote(std::string_view program, std::string_view note,
+                std::ostream& err) {
+  err << program << ": note: " << note << '\n';
   err.flush();
 }
 
@@ -96,9 +108,10 @@ int ConsoleMain(std::string_view program, const CommandOptions& options,
   RunFields fields;
   ConsoleWindow window(out);
   std::string error;
-  if (ConversionRun(options.run, &fields, &window, &error)) {
-    return kExitSuccess;
-  }
+  std::string note;
+  bool succeeded = ConversionRun(options.run, &fields, &window, &error, &note);
+  if (!note.empty()) ReportNote(program, note, err);
+  if (succeeded) return kExitSuccess;
   ReportFailure(program, error, err);
   return kExitFailure;
 }

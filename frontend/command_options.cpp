@@ -1,4 +1,4 @@
-#include "conversion/command_options.h"
+#include "frontend/command_options.h"
 
 #include <cstddef>
 #include <string_view>
@@ -48,6 +48,8 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& words,
     } else if (word == "--help" || word == "-h" || word == "/?") {
       options.action = CommandOptions::Action::kHelp;
       return options;
+    } else if (word == "--labels-only") {
+      run.labels_only = true;
     } else if (word == "--version") {
       options.action = CommandOptions::Action::kVersion;
       return options;

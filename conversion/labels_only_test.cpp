@@ -1,0 +1,320 @@
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "conversion/listing_layout.h"
+#include "conversion/listing_scanner.h"
+#include "conversion/source_filter.h"
+#include "runtime/line_reader.h"
+
+namespace quorvane {
+namespace {
+
+// A listing line: the assembler's columns, padded with blanks to the column
+// its source text starts in, then the source text.
+std::string Row(std::string_view columns, std::size_t source_column,
+                std::string_view source) {
+  std::string row(columns);
+  row.resize(source_column, ' ');
+  return row.append(source) + "\n";
+}
+
+// AVRASM2 2.2 as Microchip Studio and MPLAB X write it: source text in
+// column 33, after the macro mark in 32.
+std::string Avrasm22(std::string_view columns, std::string_view source) {
+  return Row(columns, 33, source);
+}
+
+// AVRASM2 2.1 as the back end of CodeVisionAVR writes it: column 17.
+std::string Avrasm21(std::string_view columns, std::string_view source) {
+  return Row(columns, 17, source);
+}
+
+// XASMAVR: address, code, segment mark and macro mark, the line number
+// ending in column 36, three blanks, the source text in column 40.
+std::string Xasm(std::string_view columns, int number,
+                 std::string_view source) {
+  std::string row(columns);
+  std::string digits = std::to_string(number);
+  row.resize(37 - digits.size(), ' ');
+  return row + digits + "   " + std::string(source) + "\n";
+}
+
+const std::string kAvrasm22Listing =
+    "\nAVRASM ver. 2.2.7  main.asm Sat Jul 08 00:55:30 2023\n\n"
+    "main.asm(15): Including file 'defs.asm'\n"
+    "main.asm(40): warning: Register r16 already defined: .dseg\n" +
+    Avrasm22("", "; Data: the variables") + Avrasm22("", ".DSEG") +
+    Avrasm22("000060", "state:   .BYTE 1        ; mode: 0 or 1") +
+    Avrasm22("000061", "buf:     .BYTE 4") + Avrasm22("", "") +
+    Avrasm22("", ".CSEG") + Avrasm22("000000 c001", "    rjmp reset") +
+    Avrasm22("", "reset:") + Avrasm22("000001 e000", "    ldi r16, 0") +
+    "main.asm(52): warning: not judged: .eseg\n" +
+    Avrasm22("000002 9300 0060", "    sts state, r16") +
+    Avrasm22("", ".ESEG") + "000000 41\n000001 42\n" +
+    Avrasm22("000002 43", "name:  .DB \"ABC\"") +
+    Avrasm22("000003 01 02", "table: .DB 1, 2, 3, 4") + "000005 03 04\n" +
+    Avrasm22("", ".DSEG ; still data: until .cseg") +
+    "\n\nRESOURCE USE INFORMATION\n------------------------\n\n"
+    ".dseg memory usage only counts static data declared with .byte\n\n"
+    "\"ATmega328P\" register use summary:\n"
+    "r16:   2 r17:   0 r18:   0\n"
+    "Registers used: 1 out of 35 (2.9%)\n"
+    "[.dseg] 0x000060 0x000065      0      5      5    2048   0.2%\n"
+    "[.eseg] 0x000000 0x000007      0      7      7    1024   0.7%\n\n"
+    "Assembly complete, 0 errors, 2 warnings\n";
+
+const std::string kAvrasm21Listing =
+    "\nAVRASM ver. 2.1.30  C:\\fw\\List\\fw.asm Thu Apr 12 20:19:10 2018\n\n"
+    "C:\\fw\\List\\fw.asm(1073): warning: Register r5 already defined\n" +
+    Avrasm21("", "") + Avrasm21("", ";CodeVisionAVR C Compiler: V2.05") +
+    Avrasm21("", "\t.DSEG") + Avrasm21("", "_count:") +
+    Avrasm21("000100", "\t.BYTE 0x2") + Avrasm21("", "_flags:") +
+    Avrasm21("000102", "\t.BYTE 0x1") + Avrasm21("", "\t.ESEG") +
+    Avrasm21("", "_limit:") + "000000 0a\n" +
+    Avrasm21("000001 0b", "\t.DB  0xA,0xB") + Avrasm21("", "\t.CSEG") +
+    Avrasm21("", "_main:") + Avrasm21("                +", "") +
+    Avrasm21("000010 e0a0     +", "LDI R26 , LOW ( 0x0 )") +
+    Avrasm21("000011 940c 0086", "\tJMP  _main") +
+    "\n\nRESOURCE USE INFORMATION\n------------------------\n"
+    ".dseg memory usage only counts static data declared with .byte\n"
+    "r16:   2 r17:   0\n";
+
+const std::string kAvraListing =
+    "\nAVRA   Ver. 1.4.2 blink.asm Fri Dec 11 04:02:35 2026\n\n\n"
+    "         ; blink.asm: the .dseg holds the counters\n"
+    "          .dseg\n"
+    "          .org 0x0100\n"
+    "D:000100    toggles:    .byte 2         ; count: since reset\n"
+    "          scratch:\n"
+    "D:000103                .byte 8\n"
+    "          .eseg\n"
+    "          period:     .db 250, 1      ; delay\n"
+    "E:000000 FA01\n"
+    "          .cseg\n"
+    "C:000000 c000      reset:      rjmp main\n"
+    "C:000001 940c 0000 main:\tjmp main\n"
+    "          .dseg\n"
+    "          msg: .db \"Hi\", 0\n"
+    "C:000003 486900 ; zero byte added\n"
+    "Used memory blocks:\n"
+    "   code      :  Start = 0x0000, End = 0x0003, Length = 0x0004\n"
+    "\n\nSegment usage:\n"
+    "   Data      :        11 bytes\n"
+    "\nAssembly completed with no errors.\n";
+
+const std::string kGavrasmListing =
+    "gavrasm Gerd's AVR assembler version 5.4 (C)2022 by DG4FAC\n"
+    "----------------------------------------------------------\n\n"
+    "Path:        /home/user/fw/\n"
+    "Source file: fw.asm\n"
+    "Hex file:    fw.hex\n"
+    "Eeprom file: fw.eep\n"
+    "Compiled:    14.06.2023, 22:56:32\n"
+    "Pass:        2\n\n"
+    "     1: ; thermostat: settings\n"
+    "     2: .DSEG\n"
+    "     3: state:   .BYTE 1 ; mode: 0 or 1\n"
+    "     4: \n"
+    " -> Warning 009: Include defs not necessary, using internal values!\n"
+    "   File: /home/user/fw/fw.asm, Line: 5\n"
+    "   Source line: .INCLUDE \"tn2313Adef.inc\"\n"
+    "     5: buf:     .BYTE 4\n"
+    "     6: .ESEG\n"
+    "     7: info:  .DB \"AB\"\n"
+    "        000000 41 42\n"
+    "     8: .CSEG\n"
+    "     9: 000000   C000  rjmp main\n"
+    "    10: main:\n"
+    "  Including file sub.asm\n"
+    "    11: 000001   9508  ret\n"
+    "    12: .ESEG\n\n"
+    "List of symbols:\n"
+    "Type nDef nUsed             Decimalval           Hexval Name\n"
+    "  L     1     1                      1               01 MAIN\n\n"
+    "List of macros:\n"
+    "   No macros.\n\n"
+    "Program             :        2 words.\n"
+    "Eeprom space        :        2 bytes.\n"
+    "Compilation completed, no errors.\n";
+
+const std::string kXasmavrHeading =
+    "\fAVR Macro-Assembler, Version 2.1              29/12/2024  PAGE   1\n"
+    "Test: EEPROM tables     ;\n\n"
+    " LOC       OBJ                   LINE   SOURCE\n\n";
+
+const std::string kXasmavrListing =
+    kXasmavrHeading + Xasm("", 1, "; settings: here") + Xasm("", 2, ".DSEG") +
+    Xasm(" 00002000                  :D", 3, "_state:") +
+    Xasm(" 00002000                  :D", 4, "\t.BYTE 1") +
+    Xasm(" 00002001                  :D +", 5, "_buf:\t.BYTE 4") +
+    Xasm("", 6, ".ESEG") +
+    Xasm(" 00001000  01 02 03 04     :E", 7, "_table:\t.DB 1,2,3,4,5,6") +
+    " 00001004  05 06           :E\n" + kXasmavrHeading +
+    Xasm(" 00001006                  :E", 8, "_end:") + Xasm("", 9, ".CSEG") +
+    Xasm(" 00000000  0C 94 00 00     :C", 10, "start:\tjmp start") +
+    Xasm("", 11, ".ESEG") +
+    "\nUSER SYMBOLS\n\n"
+    "_buf . . . . . . . . .  00002001 D  _end . . . .  00001006 E\n\n"
+    " Info - Memory segments organization\n"
+    "        DSEG: Start = 0x00002000  End = 0x00002005  Size = 5 byte(s)\n\n"
+    "ASSEMBLY COMPLETE,   NO ERRORS\n";
+
+// The listing's lines from the one that contains `first` to the one that
+// contains `last`, each ended by CR LF: what a block holds.
+std::string Lines(const std::string& listing,
+                  std::initializer_list<std::string_view> wanted) {
+  std::string block;
+  for (std::string_view part : wanted) {
+    std::size_t at = listing.find(part);
+    EXPECT_NE(at, std::string::npos) << part;
+    if (at == std::string::npos) continue;
+    std::size_t begin = listing.rfind('\n', at);
+    begin = begin == std::string::npos ? 0 : begin + 1;
+    std::size_t end = listing.find('\n', at);
+    block.append(listing, begin, end - begin).append("\r\n");
+  }
+  return block;
+}
+
+struct Scanned {
+  std::string assembler;
+  std::string dseg;
+  std::string eseg;
+};
+
+Scanned ScanLabelsOnly(std::string_view listing,
+                       std::size_t buffer = LineReader::kDefaultBufferSize) {
+  StringLineReader reader(listing, buffer);
+  Scanned scanned;
+  scanned.assembler =
+      ScanListingLabelsOnly(&reader, &scanned.dseg, &scanned.eseg);
+  return scanned;
+}
+
+TEST(ScanListingLabelsOnly, KeepsTheLabelLinesAloneOfEachAssembler) {
+  struct Case {
+    const char* name;
+    const std::string& listing;
+    const char* assembler;
+    std::string dseg;
+    std::string eseg;
+  };
+  const Case cases[] = {
+      // The messages hold colons and a directive, the summary register
+      // counts and ".dseg"; data bytes printed above a statement belong to
+      // the one before it.
+      {"AVRASM2 2.2", kAvrasm22Listing, "AVRASM2 2.2.7",
+       Lines(kAvrasm22Listing, {"state:", "buf:"}),
+       Lines(kAvrasm22Listing, {"name:", "table:", "000005 03 04"})},
+      // A label on a line of its own; a macro mark; the source column of
+      // version 2.1.
+      {"AVRASM2 2.1", kAvrasm21Listing, "AVRASM2 2.1.30",
+       Lines(kAvrasm21Listing, {"_count:", "_flags:"}),
+       Lines(kAvrasm21Listing, {"_limit:", "000000 0a"})},
+      // The address column's colon; the data of a .db on the line under it;
+      // a remark of the assembler's after data bytes.
+      {"avra", kAvraListing, "avra 1.4.2",
+       Lines(kAvraListing, {"toggles:", "scratch:", "msg:", "486900"}),
+       Lines(kAvraListing, {"period:", "E:000000 FA01"})},
+      // The line numbers' colons, the warnings' File: and Source line:, and
+      // the tables after a program that ends in the EEPROM segment.
+      {"gavrasm", kGavrasmListing, "gavrasm 5.4",
+       Lines(kGavrasmListing, {"state:", "buf:"}),
+       Lines(kGavrasmListing, {"info:", "000000 41 42"})},
+      // The title of every page holds a colon; the segment marks hold one
+      // too.
+      {"XASMAVR", kXasmavrListing, "XASMAVR 2.1",
+       Lines(kXasmavrListing, {"_state:", "_buf:"}),
+       Lines(kXasmavrListing, {"_table:", "00001004  05 06", "_end:"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::string_view ends : {"\n", "\r\n"}) {
+      SCOPED_TRACE(ends.size() == 1 ? "LF" : "CR LF");
+      std::string listing;
+      for (char ch : c.listing) {
+        if (ch == '\n') {
+          listing += ends;
+        } else {
+          listing += ch;
+        }
+      }
+      // A small buffer hands the lines out a few at a time.
+      for (std::size_t buffer : {LineReader::kDefaultBufferSize,
+                                 std::size_t{16}}) {
+        Scanned scanned = ScanLabelsOnly(listing, buffer);
+        EXPECT_EQ(scanned.assembler, c.assembler);
+        EXPECT_EQ(scanned.dseg, c.dseg);
+        EXPECT_EQ(scanned.eseg, c.eseg);
+      }
+    }
+  }
+}
+
+TEST(ScanListingLabelsOnly, UnknownListingGetsThePlainMap) {
+  // GNU as, whose listings have no .dseg or .eseg, and listings that name a
+  // known assembler only in a file name or too far down.
+  const std::string listings[] = {
+      "GAS LISTING /tmp/ccx.s \t\t\tpage 1\n\n\n   1              \t.file "
+      "\"eeprom.c\"\n   2              __SP_H__ = 0x3e\n",
+      "; avrasm2.lst\n.dseg\nD:000100 v: .byte 1\n",
+      "\n\n\n\n\nAVRASM ver. 2.2.7  main.asm\n.dseg\nx: .byte 1\n",
+      "",
+  };
+  for (const std::string& listing : listings) {
+    SCOPED_TRACE(listing);
+    Scanned scanned = ScanLabelsOnly(listing);
+    StringLineReader reader(listing);
+    std::string dseg, eseg;
+    ScanListing(&reader, &dseg, &eseg);
+    EXPECT_EQ(scanned.assembler, "");
+    EXPECT_EQ(scanned.dseg, dseg);
+    EXPECT_EQ(scanned.eseg, eseg);
+  }
+}
+
+TEST(ScanListingLabelsOnly, SourceColumnOfAnUnseenVersionIsReadFromTheListing) {
+  // A version that puts the source text in column 25; the program is read
+  // there, not in the column of the versions known.
+  const std::string listing =
+      "\nAVRASM ver. 2.9.0  main.asm Mon Jan 01 00:00:00 2035\n\n" +
+      Row("", 25, ".dseg") + Row("000100", 25, "v: .byte 1") +
+      Row("000101", 25, "w:") + Row("", 25, ".cseg");
+  Scanned scanned = ScanLabelsOnly(listing);
+  EXPECT_EQ(scanned.assembler, "AVRASM2 2.9.0");
+  EXPECT_EQ(scanned.dseg, Lines(listing, {"v: .byte", "w:"}));
+}
+
+TEST(ScanListingLabelsOnly, DamagedLinesAreNotSourceLines) {
+  // Binary bytes, NULs and lone CRs in the middle of an AVRASM2 listing:
+  // whatever fits no line of its layout is never judged, and lines around
+  // it are read as before.
+  std::string junk("\x00\x01:\xff.dseg\r\x0c\x00\x00 :x\r", 17);
+  const std::string listing = "\nAVRASM ver. 2.1.30  fw.asm\n\n" +
+                              Avrasm21("", ".DSEG") + junk + "\n" +
+                              Avrasm21("000100", "a: .BYTE 1") + junk +
+                              Avrasm21("", ".CSEG") + junk + "\n" +
+                              Avrasm21("", "c:") + "000102:  x: .eseg\n";
+  Scanned scanned = ScanLabelsOnly(listing);
+  EXPECT_EQ(scanned.dseg, Lines(listing, {"a: .BYTE"}));
+  EXPECT_EQ(scanned.eseg, "");
+}
+
+TEST(SourceFilter, StopsAtTheEndOfTheProgram) {
+  std::unique_ptr<ListingLayout> layout = RecogniseLayout(kAvraListing);
+  ASSERT_NE(layout, nullptr);
+  std::string dseg, eseg;
+  SourceFilter filter(*layout, &dseg, &eseg);
+  std::size_t end = kAvraListing.find("Used memory blocks:");
+  EXPECT_TRUE(filter.Lines(std::string_view(kAvraListing).substr(0, end)));
+  EXPECT_FALSE(filter.Lines(std::string_view(kAvraListing).substr(end)));
+  // Nothing after the end is judged, whatever comes.
+  EXPECT_FALSE(filter.Lines("          .dseg\n          late:\n"));
+  EXPECT_EQ(dseg.find("late:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,126 @@
+// avra, the free assembler that Debian and most Linux systems package:
+//
+//   <blank>
+//   AVRA   Ver. 1.4.2 blink.asm Fri Dec 11 04:02:35 2026
+//   <blank>
+//            .dseg                             <- nine blanks, then source
+//   D:000100    toggles:    .byte 2            <- segment mark and address
+//   C:000000 c000      reset:      rjmp main      before the source text
+//             period:     .db 250
+//   E:000000 FA                                <- the data of the .db above
+//   Used memory blocks:                        <- the summary
+//
+// The "X:" of the segment mark is the colon that, read as part of the
+// line, made every addressed line look like a label.
+
+#include <cstddef>
+#include <string>
+
+#include "conversion/layouts/layout_text.h"
+#include "conversion/layouts/layouts.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::string_view kHeaderWord = "AVRA";
+constexpr std::string_view kVersionWord = "Ver.";
+// The segment mark, a colon, the address and a blank.
+constexpr std::size_t kColumns = 9;
+constexpr std::size_t kAddressWidth = 6;
+
+bool IsSegmentMark(char c) { return c == 'C' || c == 'D' || c == 'E'; }
+
+// Whether `rest`, what follows the address, is data alone: runs of
+// hexadecimal digits one blank apart, and perhaps a remark of the
+// assembler's own ("; zero byte added"). Read in one pass that stops at the
+// first byte that tells, as a line of code tells after its first word.
+bool IsDataOnly(std::string_view rest) {
+  bool digits = false;
+  std::size_t i = 0;
+  const std::size_t size = rest.size();
+  while (i < size && rest[i] != ';') {
+    if (rest[i] == ' ') {
+      std::size_t blanks = i;
+      while (i < size && rest[i] == ' ') ++i;
+      // Blanks before the remark or the end are no part of the data.
+      if (i == size || rest[i] == ';') break;
+      if (i - blanks > 1) return false;
+      continue;
+    }
+    if (!IsHexDigit(rest[i])) return false;
+    digits = true;
+    ++i;
+  }
+  return digits;
+}
+
+// Whether the `count` bytes at `p` are all hexadecimal digits, every byte
+// looked at with no branch a byte.
+bool AllHexDigits(const char* p, std::size_t count) {
+  bool all = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto c = static_cast<unsigned char>(p[i]);
+    auto lower = static_cast<unsigned char>(c | 0x20);
+    all &= (static_cast<unsigned char>(c - '0') < 10) |
+           (static_cast<unsigned char>(lower - 'a') < 6);
+  }
+  return all;
+}
+
+// Whether the `count` bytes at `p` are all blanks, every byte looked at
+// with no branch a byte: this is asked of almost every line.
+bool AllBlanks(const char* p, std::size_t count) {
+  unsigned char differ = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    differ |= static_cast<unsigned char>(p[i] ^ ' ');
+  }
+  return differ == 0;
+}
+
+class AvraLayout : public ListingLayout {
+ public:
+  explicit AvraLayout(std::string version) : version_(std::move(version)) {}
+
+  std::string Name() const override { return "avra " + version_; }
+
+  LayoutLine Read(std::string_view line) const override {
+    if (line.size() >= kColumns) {
+      if (AllBlanks(line.data(), kColumns)) {
+        return {LineRole::kSource, line.substr(kColumns)};
+      }
+      if (IsSegmentMark(line[0]) && line[1] == ':' &&
+          line[kColumns - 1] == ' ' &&
+          AllHexDigits(line.data() + 2, kAddressWidth)) {
+        std::string_view rest = line.substr(kColumns);
+        if (IsDataOnly(rest)) return {LineRole::kColumnsOnly, {}};
+        return {LineRole::kSource, rest};
+      }
+    }
+    if (StartsWith(line, "Used memory blocks:") ||
+        StartsWith(line, "Segment usage:")) {
+      return {LineRole::kEnd, {}};
+    }
+    return {LineRole::kOther, {}};
+  }
+
+ private:
+  std::string version_;
+};
+
+}  // namespace
+
+std::unique_ptr<ListingLayout> TryAvraLayout(std::string_view head) {
+  for (std::string_view line : FirstLines(head, 4)) {
+    if (!StartsWith(line, kHeaderWord) || line.size() <= kHeaderWord.size() ||
+        line[kHeaderWord.size()] != ' ') {
+      continue;
+    }
+    std::string_view version = VersionAfter(line, kVersionWord);
+    if (version.empty()) continue;
+    return std::make_unique<AvraLayout>(std::string(version));
+  }
+  return nullptr;
+}
+
+}  // namespace quorvane

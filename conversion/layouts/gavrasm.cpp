@@ -1,0 +1,96 @@
+// gavrasm, Gerd's AVR assembler:
+//
+//   gavrasm Gerd's AVR assembler version 5.4 (C)2022 by DG4FAC
+//   ----------------------------------------------------------
+//   Path:        /home/user/thermostat/
+//   ...
+//       83: .DSEG                              <- line number, colon, source
+//       86: MCU_STATE:      .BYTE 1
+//       96: 000000   C05A  rjmp RESET_vect     <- address and code come
+//           000000 41 56 52 20 54 48 45 52        before the source text;
+//    -> Warning 009: Include defs not necessary   data goes on below it
+//      File: /home/user/thermostat/firmware.asm, Line: 14
+//     Including file div16u.asm
+//   List of symbols:                           <- the tables and totals
+//
+// The colon after every line number made every line look like a label.
+
+#include <cstddef>
+#include <string>
+
+#include "conversion/layouts/layout_text.h"
+#include "conversion/layouts/layouts.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::string_view kHeaderWord = "gavrasm ";
+constexpr std::string_view kVersionWord = "version";
+// The columns of the line number, up to its colon.
+constexpr std::size_t kNumberWidth = 6;
+
+class GavrasmLayout : public ListingLayout {
+ public:
+  explicit GavrasmLayout(std::string version)
+      : version_(std::move(version)) {}
+
+  std::string Name() const override { return "gavrasm " + version_; }
+
+  LayoutLine Read(std::string_view line) const override {
+    // Most lines carry a number of up to six digits, right-aligned in six
+    // columns: told by looking at those columns all at once.
+    if (line.size() > kNumberWidth && line[kNumberWidth] == ':') {
+      unsigned blanks = 0, digits = 0;
+      for (std::size_t i = 0; i < kNumberWidth; ++i) {
+        blanks |= static_cast<unsigned>(line[i] == ' ') << i;
+        digits |= static_cast<unsigned>(IsDigit(line[i])) << i;
+      }
+      // Blanks, then digits, and at least one of each.
+      constexpr unsigned kAll = (1u << kNumberWidth) - 1;
+      if ((blanks | digits) == kAll && blanks != 0 && digits != 0 &&
+          (blanks & (blanks + 1)) == 0) {
+        std::size_t source = kNumberWidth + 1;
+        if (source < line.size() && line[source] == ' ') ++source;
+        return {LineRole::kSource, line.substr(source)};
+      }
+    }
+    std::size_t begin = line.find_first_not_of(' ');
+    if (begin == std::string_view::npos || begin == 0) {
+      if (StartsWith(line, "List of ")) return {LineRole::kEnd, {}};
+      return {LineRole::kOther, {}};
+    }
+    std::size_t end = begin;
+    while (end < line.size() && IsDigit(line[end])) ++end;
+    if (end > begin && end < line.size() && line[end] == ':') {
+      // The line number ends in ": ", or in ":" alone on an empty line.
+      std::size_t source = end + 1;
+      if (source < line.size() && line[source] == ' ') ++source;
+      return {LineRole::kSource, line.substr(source)};
+    }
+    // Data below its statement: an address and bytes, indented.
+    bool data = false;
+    for (char c : line.substr(begin)) {
+      if (c != ' ' && !IsHexDigit(c)) return {LineRole::kOther, {}};
+      data = true;
+    }
+    return {data ? LineRole::kColumnsOnly : LineRole::kOther, {}};
+  }
+
+ private:
+  std::string version_;
+};
+
+}  // namespace
+
+std::unique_ptr<ListingLayout> TryGavrasmLayout(std::string_view head) {
+  for (std::string_view line : FirstLines(head, 4)) {
+    if (!StartsWith(line, kHeaderWord)) continue;
+    std::string_view version = VersionAfter(line, kVersionWord);
+    if (version.empty()) continue;
+    return std::make_unique<GavrasmLayout>(std::string(version));
+  }
+  return nullptr;
+}
+
+}  // namespace quorvane

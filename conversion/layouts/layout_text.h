@@ -1,0 +1,59 @@
+#ifndef QUORVANE_CONVERSION_LAYOUTS_LAYOUT_TEXT_H_
+#define QUORVANE_CONVERSION_LAYOUTS_LAYOUT_TEXT_H_
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+// Small tests on listing text that the layouts share.
+
+inline bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
+         (c >= 'A' && c <= 'F');
+}
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+inline bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// Whether every byte of `text` is `c`; true for an empty text.
+inline bool AllAre(std::string_view text, char c) {
+  for (char t : text) {
+    if (t != c) return false;
+  }
+  return true;
+}
+
+// Whether `text` holds only blanks (spaces and tabs); true for an empty text.
+inline bool AllBlank(std::string_view text) {
+  for (char t : text) {
+    if (t != ' ' && t != '\t') return false;
+  }
+  return true;
+}
+
+// Whether `text` starts with `count` hexadecimal digits.
+inline bool StartsWithHex(std::string_view text, std::size_t count) {
+  if (text.size() < count) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!IsHexDigit(text[i])) return false;
+  }
+  return true;
+}
+
+// The first `most` lines of `head`, without their line ends; a CR, a LF and
+// a CR LF each end a line.
+std::vector<std::string_view> FirstLines(std::string_view head,
+                                         std::size_t most);
+
+// The version that follows `word` in `line` ("2.2.7" after "ver. "), up to
+// the next blank; empty when `word` is not there.
+std::string_view VersionAfter(std::string_view line, std::string_view word);
+
+}  // namespace quorvane
+
+#endif  // QUORVANE_CONVERSION_LAYOUTS_LAYOUT_TEXT_H_

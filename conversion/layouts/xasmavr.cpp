@@ -1,0 +1,125 @@
+// XASMAVR, a cross assembler in the style of the classic ones, with pages:
+//
+//   <FF>AVR Macro-Assembler, Version 2.1        29/12/2024  PAGE   1
+//   Test: Macros     ;                                   <- the title
+//   <blank>
+//    LOC       OBJ                   LINE   SOURCE       <- column titles
+//   <blank>
+//                                      24   .DSEG
+//    00002000                  :D      26   _sramStart:  <- segment mark
+//    00001000  01              :E      60   .DB $01         and macro mark
+//    00000222  0001            :C                        <- data alone
+//   USER SYMBOLS                                         <- the tables
+//
+// Every page starts with that heading again. The source text starts in the
+// column of the title "SOURCE".
+
+#include <cstddef>
+#include <string>
+
+#include "conversion/layouts/layout_text.h"
+#include "conversion/layouts/layouts.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::string_view kHeaderWord = "AVR Macro-Assembler, Version";
+constexpr std::string_view kSourceTitle = "SOURCE";
+// Where the version 2.1 puts the source text, for a listing without
+// column titles in its head.
+constexpr std::size_t kSourceColumn = 40;
+// The blanks between the line number and the source text.
+constexpr std::size_t kGap = 3;
+
+// A byte of the columns before the source text: the address, code or data,
+// the segment mark with its colon, the macro mark, the line number.
+bool IsColumnByte(char c) {
+  return c == ' ' || c == ':' || c == '+' || IsHexDigit(c);
+}
+
+// IsColumnByte for every byte, looked up: the columns of almost every line
+// are read, a byte at a time, with no branch a byte.
+struct ColumnBytes {
+  bool is[256];
+};
+
+ColumnBytes MakeColumnBytes() {
+  ColumnBytes table{};
+  for (int c = 0; c < 256; ++c) {
+    table.is[c] = IsColumnByte(static_cast<char>(c));
+  }
+  return table;
+}
+
+const ColumnBytes kColumnBytes = MakeColumnBytes();
+
+class XasmavrLayout : public ListingLayout {
+ public:
+  XasmavrLayout(std::string version, std::size_t source_column)
+      : version_(std::move(version)), source_column_(source_column) {}
+
+  std::string Name() const override { return "XASMAVR " + version_; }
+
+  LayoutLine Read(std::string_view line) const override {
+    if (line.empty() || line[0] != ' ') {
+      if (StartsWith(line, "USER SYMBOLS") ||
+          StartsWith(line, "ASSEMBLY COMPLETE")) {
+        return {LineRole::kEnd, {}};
+      }
+      return {LineRole::kOther, {}};
+    }
+    std::string_view columns = line.substr(0, source_column_);
+    // Every byte looked at, with no branch a byte: these columns are read
+    // on almost every line.
+    bool all = true;
+    for (char c : columns) {
+      all &= kColumnBytes.is[static_cast<unsigned char>(c)];
+    }
+    if (!all) {
+      if (StartsWith(line, " Info - ")) return {LineRole::kEnd, {}};
+      return {LineRole::kOther, {}};
+    }
+    // The line number ends just before the gap; a line whose columns end
+    // before it is data alone.
+    const std::size_t number_end = source_column_ - kGap;
+    if (line.size() >= number_end && IsDigit(line[number_end - 1]) &&
+        AllAre(line.substr(number_end, kGap), ' ')) {
+      return {LineRole::kSource, line.substr(columns.size())};
+    }
+    if (line.size() < number_end && columns.find(':') != std::string_view::npos) {
+      return {LineRole::kColumnsOnly, {}};
+    }
+    return {LineRole::kOther, {}};
+  }
+
+ private:
+  std::string version_;
+  std::size_t source_column_;
+};
+
+}  // namespace
+
+std::unique_ptr<ListingLayout> TryXasmavrLayout(std::string_view head) {
+  std::vector<std::string_view> lines = FirstLines(head, 8);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    // A page starts with a form feed.
+    if (!line.empty() && line[0] == '\f') line.remove_prefix(1);
+    if (!StartsWith(line, kHeaderWord)) continue;
+    std::string version(VersionAfter(line, kHeaderWord));
+    std::size_t column = kSourceColumn;
+    for (std::size_t j = i + 1; j < lines.size(); ++j) {
+      std::size_t title = lines[j].find(kSourceTitle);
+      if (title != std::string_view::npos && lines[j].find("LINE") < title &&
+          title > kGap + 1) {
+        column = title;
+        break;
+      }
+    }
+    return std::make_unique<XasmavrLayout>(version, column);
+  }
+  return nullptr;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,45 @@
+#ifndef QUORVANE_CONVERSION_SOURCE_FILTER_H_
+#define QUORVANE_CONVERSION_SOURCE_FILTER_H_
+
+#include <string>
+#include <string_view>
+
+#include "conversion/line_filter.h"
+#include "conversion/listing_layout.h"
+
+namespace quorvane {
+
+/// Judges a listing's lines by the scanner's rules, but on each line's
+/// source text only, as the assembler's layout reads it, and only over the
+/// program's own lines: the listing's header, the assembler's messages and
+/// page headings, and everything after the program are never judged. A
+/// line of the assembler's columns alone goes with the statement above it:
+/// into the same block, when that statement was collected. Collected lines
+/// are copied whole, columns and all, each followed by CR LF.
+class SourceFilter {
+ public:
+  SourceFilter(const ListingLayout& layout, std::string* DsegLines,
+               std::string* EsegLines);
+
+  /// Judges every line of `text`, whole lines with their line ends (its
+  /// last line may have none), as LineReader::ReadLines hands them out, and
+  /// carries what it learns into the next call. Returns false once the
+  /// program has ended, when the rest of the listing need not be read.
+  bool Lines(std::string_view text);
+
+ private:
+  void Line(std::string_view line);
+
+  const ListingLayout& layout_;
+  std::string* DsegLines_;
+  std::string* EsegLines_;
+  SegmentName Segment_ = SegmentName::kCseg;
+  // The block the statement above went to; nullptr when it was not
+  // collected.
+  std::string* statement_block_ = nullptr;
+  bool ended_ = false;
+};
+
+}  // namespace quorvane
+
+#endif  // QUORVANE_CONVERSION_SOURCE_FILTER_H_
