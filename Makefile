@@ -37,12 +37,13 @@ WIN32_DIR ?= build-win32
 # Debian's cross compilers, the target's Qt, Xlib (for the X test helper)
 # and Qt's Wayland plugin from Debian's packages of that architecture
 # (multiarch), qemu-user to run the tests, GoogleTest's sources to build for
-# the target, and on this machine the same test tools as the native suite.
+# the target, and on this machine the same test tools as the native suite,
+# avra among them.
 ARM_ARCHES ?= arm64 armhf
 ARM_PACKAGES := cmake make g++-aarch64-linux-gnu g++-arm-linux-gnueabihf \
                 qemu-user googletest xvfb xdotool xclip \
                 dpkg-dev file desktop-file-utils man-db groff-base lintian \
-                gettext-base \
+                gettext-base avra \
                 $(foreach arch,$(ARM_ARCHES), \
                   qt6-base-dev:$(arch) qt6-wayland:$(arch) libx11-dev:$(arch))
 

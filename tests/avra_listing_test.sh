@@ -7,7 +7,9 @@
 # those segments is in the map; the listing here has such a line that is no
 # label line, to show that the option is what keeps it out.
 #
-# Arguments: QUORVANE_CLI WORK_DIR
+# Arguments: QUORVANE_CLI WORK_DIR [EMULATOR]
+# EMULATOR (qemu-user) runs the program where it is built for another
+# machine; avra is this machine's.
 # Skipped (status 77) where avra is not installed.
 set -euo pipefail
 source "$(dirname "$0")/test_lib.sh"
@@ -20,6 +22,7 @@ if ! command -v avra >/dev/null; then
 fi
 rm -rf "$work"
 mkdir -p "$work"
+cli=$(runnable "$cli" "${3:-}" "$work")
 cd "$work"
 
 # Colons and directive words in comments, a label alone on its line with its
