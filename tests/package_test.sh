@@ -28,8 +28,8 @@ for f in $files; do
   [ -e "$stage/$f" ] || fail "not installed: /$f"
 done
 
-$emulator "$stage/usr/bin/quorvane-cli" --version | grep -qx "quorvane-cli $version" ||
-  fail "--version does not print $version"
+$emulator "$stage/usr/bin/quorvane-cli" --version |
+  grep -qx "quorvane-cli $version" || fail "--version does not print $version"
 
 for page in quorvane.1.gz quorvane-cli.1.gz; do
   warnings=$(cd "$stage/usr/share/man/man1" &&
