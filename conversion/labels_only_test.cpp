@@ -1,8 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "conversion/listing_layout.h"
 #include "conversion/listing_scanner.h"
@@ -52,9 +53,8 @@ const std::string kAvrasm22Listing =
     Avrasm22("", ".CSEG") + Avrasm22("000000 c001", "    rjmp reset") +
     Avrasm22("", "reset:") + Avrasm22("000001 e000", "    ldi r16, 0") +
     "main.asm(52): warning: not judged: .eseg\n" +
-    Avrasm22("000002 9300 0060", "    sts state, r16") +
-    Avrasm22("", ".ESEG") + "000000 41\n000001 42\n" +
-    Avrasm22("000002 43", "name:  .DB \"ABC\"") +
+    Avrasm22("000002 9300 0060", "    sts state, r16") + Avrasm22("", ".ESEG") +
+    "000000 41\n000001 42\n" + Avrasm22("000002 43", "name:  .DB \"ABC\"") +
     Avrasm22("000003 01 02", "table: .DB 1, 2, 3, 4") + "000005 03 04\n" +
     Avrasm22("", ".DSEG ; still data: until .cseg") +
     "\n\nRESOURCE USE INFORMATION\n------------------------\n\n"
@@ -243,8 +243,8 @@ TEST(ScanListingLabelsOnly, KeepsTheLabelLinesAloneOfEachAssembler) {
         }
       }
       // A small buffer hands the lines out a few at a time.
-      for (std::size_t buffer : {LineReader::kDefaultBufferSize,
-                                 std::size_t{16}}) {
+      for (std::size_t buffer :
+           {LineReader::kDefaultBufferSize, std::size_t{16}}) {
         Scanned scanned = ScanLabelsOnly(listing, buffer);
         EXPECT_EQ(scanned.assembler, c.assembler);
         EXPECT_EQ(scanned.dseg, c.dseg);
@@ -293,11 +293,10 @@ TEST(ScanListingLabelsOnly, DamagedLinesAreNotSourceLines) {
   // whatever fits no line of its layout is never judged, and lines around
   // it are read as before.
   std::string junk("\x00\x01:\xff.dseg\r\x0c\x00\x00 :x\r", 17);
-  const std::string listing = "\nAVRASM ver. 2.1.30  fw.asm\n\n" +
-                              Avrasm21("", ".DSEG") + junk + "\n" +
-                              Avrasm21("000100", "a: .BYTE 1") + junk +
-                              Avrasm21("", ".CSEG") + junk + "\n" +
-                              Avrasm21("", "c:") + "000102:  x: .eseg\n";
+  const std::string listing =
+      "\nAVRASM ver. 2.1.30  fw.asm\n\n" + Avrasm21("", ".DSEG") + junk + "\n" +
+      Avrasm21("000100", "a: .BYTE 1") + junk + Avrasm21("", ".CSEG") + junk +
+      "\n" + Avrasm21("", "c:") + "000102:  x: .eseg\n";
   Scanned scanned = ScanLabelsOnly(listing);
   EXPECT_EQ(scanned.dseg, Lines(listing, {"a: .BYTE"}));
   EXPECT_EQ(scanned.eseg, "");

@@ -1,6 +1,7 @@
 #ifndef QUORVANE_CONVERSION_SOURCE_FILTER_H_
 #define QUORVANE_CONVERSION_SOURCE_FILTER_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,14 @@ class SourceFilter {
 
  private:
   void Line(std::string_view line);
+  // Whether the lines from here on may be passed over unread until one
+  // holds a directive: in the code segment with no collected statement
+  // open, nothing else changes the map.
+  bool Quiet() const;
+  // Where the first line from `from`, a line start in `text`, that may
+  // matter while Quiet() starts; text.size() when none does.
+  std::size_t NextLineWorthReading(std::string_view text,
+                                   std::size_t from) const;
 
   const ListingLayout& layout_;
   std::string* DsegLines_;

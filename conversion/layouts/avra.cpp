@@ -84,6 +84,8 @@ class AvraLayout : public ListingLayout {
 
   std::string Name() const override { return "avra " + version_; }
 
+  std::string_view EndLineStarts() const override { return "US"; }
+
   LayoutLine Read(std::string_view line) const override {
     if (line.size() >= kColumns) {
       if (AllBlanks(line.data(), kColumns)) {

@@ -82,6 +82,10 @@ class Avrasm2Layout : public ListingLayout {
 
   std::string Name() const override { return "AVRASM2 " + version_; }
 
+  std::string_view EndLineStarts() const override {
+    return kSummary.substr(0, 1);
+  }
+
   LayoutLine Read(std::string_view line) const override {
     const std::size_t mark = source_column_ - 1;
     const std::size_t size = line.size();
