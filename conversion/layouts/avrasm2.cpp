@@ -66,15 +66,6 @@ bool AllOfKind(const bool (&kind)[256], const char* p, std::size_t count) {
   return all;
 }
 
-// Whether the `count` bytes at `p` are all blanks.
-bool AllBlanks(const char* p, std::size_t count) {
-  unsigned char differ = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    differ |= static_cast<unsigned char>(p[i] ^ ' ');
-  }
-  return differ == 0;
-}
-
 class Avrasm2Layout : public ListingLayout {
  public:
   Avrasm2Layout(std::string version, std::size_t source_column)
@@ -102,7 +93,7 @@ class Avrasm2Layout : public ListingLayout {
       }
       return {LineRole::kSource, line.substr(source_column_)};
     }
-    if (size >= source_column_ && AllBlanks(line.data(), mark)) {
+    if (size >= source_column_ && AllSpaces(line.data(), mark)) {
       return {LineRole::kSource, line.substr(source_column_)};
     }
     if (StartsWith(line, kSummary)) return {LineRole::kEnd, {}};
