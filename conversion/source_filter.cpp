@@ -384,12 +384,16 @@ SearchAvx2(std::string_view text, std::size_t from, char marker0,
 using Search = std::size_t (*)(std::string_view text, std::size_t from,
                                char marker0, char marker1);
 
-// The widest search the processor has: AVX2, else SSE2 on x86 (32-bit and
-// 64-bit), else eight bytes at a time.
-Search WidestSearch() {
+// The search `search` asks for, as wide as the processor allows: AVX2,
+// else SSE2 on x86 (32-bit and 64-bit), else eight bytes at a time.
+Search SearchFor(LineSearch search) {
 #ifdef QUORVANE_QUIET_X86_PATHS
-  if (__builtin_cpu_supports("avx2")) return SearchAvx2;
-  if (__builtin_cpu_supports("sse2")) return SearchSse2;
+  static const bool has_sse2 = __builtin_cpu_supports("sse2");
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  if (search == LineSearch::kSkipSimd && has_avx2) return SearchAvx2;
+  if (search != LineSearch::kSkipPlain && has_sse2) return SearchSse2;
+#else
+  (void)search;
 #endif
   return SearchPlain;
 }
@@ -397,8 +401,11 @@ Search WidestSearch() {
 }  // namespace
 
 SourceFilter::SourceFilter(const ListingLayout& layout, std::string* DsegLines,
-                           std::string* EsegLines)
-    : layout_(layout), DsegLines_(DsegLines), EsegLines_(EsegLines) {}
+                           std::string* EsegLines, LineSearch search)
+    : layout_(layout),
+      search_(search),
+      DsegLines_(DsegLines),
+      EsegLines_(EsegLines) {}
 
 bool SourceFilter::Lines(std::string_view text) {
   if (text.empty() || ended_) return !ended_;
@@ -451,7 +458,8 @@ bool SourceFilter::Lines(std::string_view text) {
 }
 
 bool SourceFilter::Quiet() const {
-  return Segment_ == SegmentName::kCseg && statement_block_ == nullptr;
+  return search_ != LineSearch::kLineByLine &&
+         Segment_ == SegmentName::kCseg && statement_block_ == nullptr;
 }
 
 std::size_t SourceFilter::NextLineWorthReading(std::string_view text,
@@ -466,8 +474,7 @@ std::size_t SourceFilter::NextLineWorthReading(std::string_view text,
   const std::string_view starts = layout_.EndLineStarts();
   const char marker0 = starts.empty() ? '\n' : starts[0];
   const char marker1 = starts.size() < 2 ? marker0 : starts[1];
-  static const Search search = WidestSearch();
-  return search(text, from, marker0, marker1);
+  return SearchFor(search_)(text, from, marker0, marker1);
 }
 
 void SourceFilter::Line(std::string_view line) {

@@ -19,8 +19,12 @@ namespace quorvane {
 /// are copied whole, columns and all, each followed by CR LF.
 class SourceFilter {
  public:
+  /// `search` says how the lines of the code segment that cannot matter
+  /// are passed over: kLineByLine reads every line, the others as for
+  /// FilterLines; all give the same blocks.
   SourceFilter(const ListingLayout& layout, std::string* DsegLines,
-               std::string* EsegLines);
+               std::string* EsegLines,
+               LineSearch search = LineSearch::kSkipSimd);
 
   /// Judges every line of `text`, whole lines with their line ends (its
   /// last line may have none), as LineReader::ReadLines hands them out, and
@@ -40,6 +44,7 @@ class SourceFilter {
                                    std::size_t from) const;
 
   const ListingLayout& layout_;
+  const LineSearch search_;
   std::string* DsegLines_;
   std::string* EsegLines_;
   SegmentName Segment_ = SegmentName::kCseg;
