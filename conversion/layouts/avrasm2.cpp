@@ -66,6 +66,11 @@ bool AllOfKind(const bool (&kind)[256], const char* p, std::size_t count) {
   return all;
 }
 
+// The mark before the source text: a blank, or "+" on a line of a macro's
+// expansion. Any other byte there makes the line no program line, so that
+// the columns, the mark included, never hold a ";".
+bool IsMark(char c) { return c == ' ' || c == '+'; }
+
 class Avrasm2Layout : public ListingLayout {
  public:
   Avrasm2Layout(std::string version, std::size_t source_column)
@@ -88,12 +93,14 @@ class Avrasm2Layout : public ListingLayout {
                      columns - kAddressWidth)) {
         return {LineRole::kOther, {}};
       }
+      if (size > mark && !IsMark(line[mark])) return {LineRole::kOther, {}};
       if (size <= source_column_ || AllBlank(line.substr(source_column_))) {
         return {LineRole::kColumnsOnly, {}};
       }
       return {LineRole::kSource, line.substr(source_column_)};
     }
-    if (size >= source_column_ && AllSpaces(line.data(), mark)) {
+    if (size >= source_column_ && AllSpaces(line.data(), mark) &&
+        IsMark(line[mark])) {
       return {LineRole::kSource, line.substr(source_column_)};
     }
     if (StartsWith(line, kSummary)) return {LineRole::kEnd, {}};
