@@ -1,8 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "conversion/listing_layout.h"
 #include "conversion/listing_scanner.h"
@@ -52,9 +53,8 @@ const std::string kAvrasm22Listing =
     Avrasm22("", ".CSEG") + Avrasm22("000000 c001", "    rjmp reset") +
     Avrasm22("", "reset:") + Avrasm22("000001 e000", "    ldi r16, 0") +
     "main.asm(52): warning: not judged: .eseg\n" +
-    Avrasm22("000002 9300 0060", "    sts state, r16") +
-    Avrasm22("", ".ESEG") + "000000 41\n000001 42\n" +
-    Avrasm22("000002 43", "name:  .DB \"ABC\"") +
+    Avrasm22("000002 9300 0060", "    sts state, r16") + Avrasm22("", ".ESEG") +
+    "000000 41\n000001 42\n" + Avrasm22("000002 43", "name:  .DB \"ABC\"") +
     Avrasm22("000003 01 02", "table: .DB 1, 2, 3, 4") + "000005 03 04\n" +
     Avrasm22("", ".DSEG ; still data: until .cseg") +
     "\n\nRESOURCE USE INFORMATION\n------------------------\n\n"
@@ -243,8 +243,8 @@ TEST(ScanListingLabelsOnly, KeepsTheLabelLinesAloneOfEachAssembler) {
         }
       }
       // A small buffer hands the lines out a few at a time.
-      for (std::size_t buffer : {LineReader::kDefaultBufferSize,
-                                 std::size_t{16}}) {
+      for (std::size_t buffer :
+           {LineReader::kDefaultBufferSize, std::size_t{16}}) {
         Scanned scanned = ScanLabelsOnly(listing, buffer);
         EXPECT_EQ(scanned.assembler, c.assembler);
         EXPECT_EQ(scanned.dseg, c.dseg);
@@ -293,11 +293,10 @@ TEST(ScanListingLabelsOnly, DamagedLinesAreNotSourceLines) {
   // whatever fits no line of its layout is never judged, and lines around
   // it are read as before.
   std::string junk("\x00\x01:\xff.dseg\r\x0c\x00\x00 :x\r", 17);
-  const std::string listing = "\nAVRASM ver. 2.1.30  fw.asm\n\n" +
-                              Avrasm21("", ".DSEG") + junk + "\n" +
-                              Avrasm21("000100", "a: .BYTE 1") + junk +
-                              Avrasm21("", ".CSEG") + junk + "\n" +
-                              Avrasm21("", "c:") + "000102:  x: .eseg\n";
+  const std::string listing =
+      "\nAVRASM ver. 2.1.30  fw.asm\n\n" + Avrasm21("", ".DSEG") + junk + "\n" +
+      Avrasm21("000100", "a: .BYTE 1") + junk + Avrasm21("", ".CSEG") + junk +
+      "\n" + Avrasm21("", "c:") + "000102:  x: .eseg\n";
   Scanned scanned = ScanLabelsOnly(listing);
   EXPECT_EQ(scanned.dseg, Lines(listing, {"a: .BYTE"}));
   EXPECT_EQ(scanned.eseg, "");
@@ -314,6 +313,111 @@ TEST(SourceFilter, StopsAtTheEndOfTheProgram) {
   // Nothing after the end is judged, whatever comes.
   EXPECT_FALSE(filter.Lines("          .dseg\n          late:\n"));
   EXPECT_EQ(dseg.find("late:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// The blocks SourceFilter makes of `listing` in one piece.
+Scanned Filter(const std::string& listing, LineSearch search) {
+  std::unique_ptr<ListingLayout> layout = RecogniseLayout(listing);
+  Scanned scanned;
+  if (layout == nullptr) return scanned;
+  scanned.assembler = layout->Name();
+  SourceFilter filter(*layout, &scanned.dseg, &scanned.eseg, search);
+  filter.Lines(listing);
+  return scanned;
+}
+
+TEST(SourceFilter, EverySearchGivesTheBlocksOfReadingEveryLine) {
+  // Code lines of each layout, of many lengths, so that directives, comments
+  // and line ends fall on every place in a block of 64 bytes: comments with
+  // directive words, a "." with a "g" four on that starts no directive, and
+  // a label. Put after the fixture's code-segment directive, they change
+  // nothing in its map, however the code segment is passed over; nor do
+  // lines laid out as program lines after the end of the program.
+  const auto text = [](int i) {
+    std::string pad(static_cast<std::size_t>(i % 23), ' ');
+    switch (i % 4) {
+      case 0:
+        return pad + "nop ; x.dseg: " + std::string(i % 37, 'g');
+      case 1:
+        return pad + "ldi r16, low(x.yyyg)";
+      case 2:
+        return "l" + std::to_string(i) + ":" + pad + "rjmp l0 ;.eseg";
+      default:
+        return pad + "; .DSEG and more" + std::string(i % 29, '.');
+    }
+  };
+  struct Case {
+    const std::string& listing;
+    std::string code_directive;
+    std::string (*row)(int i, const std::string& text);
+  };
+  const Case cases[] = {
+      {kAvrasm22Listing, Avrasm22("", ".CSEG"),
+       [](int i, const std::string& t) {
+         return Avrasm22(i % 2 ? "" : "00abcd 9508", t);
+       }},
+      {kAvrasm21Listing, Avrasm21("", "\t.CSEG"),
+       [](int i, const std::string& t) {
+         return Avrasm21(i % 2 ? "" : "00abcd 940c 0086", t);
+       }},
+      {kAvraListing, "          .cseg\n",
+       [](int i, const std::string& t) {
+         return (i % 2 ? "         " : "C:00abcd 9508      ") + t + "\n";
+       }},
+      {kGavrasmListing, "     8: .CSEG\n",
+       [](int i, const std::string& t) {
+         return "  " + std::to_string(1000 + i) + ": " +
+                (i % 2 ? "" : "00ABCD   9508  ") + t + "\n";
+       }},
+      {kXasmavrListing, Xasm("", 9, ".CSEG"),
+       [](int i, const std::string& t) {
+         return Xasm(i % 2 ? "" : " 00000100  00 00           :C", 100 + i, t);
+       }},
+  };
+  for (const Case& c : cases) {
+    std::size_t at = c.listing.find(c.code_directive);
+    ASSERT_NE(at, std::string::npos) << c.code_directive;
+    at += c.code_directive.size();
+    const Scanned fixture = Filter(c.listing, LineSearch::kLineByLine);
+    std::string code;
+    for (int i = 0; i < 300; ++i) {
+      code += c.row(i, text(i));
+      for (std::string_view ends : {"\n", "\r\n"}) {
+        // After the program, lines laid out as program lines are never
+        // read: the search stops at the line that ends the program.
+        std::string listing = c.listing.substr(0, at) + code +
+                              c.listing.substr(at) + c.row(1, ".dseg") +
+                              c.row(0, "late: .byte 1");
+        if (ends.size() == 2) {
+          std::string crlf;
+          for (char ch : listing) {
+            if (ch == '\n') crlf += '\r';
+            crlf += ch;
+          }
+          listing = crlf;
+        }
+        SCOPED_TRACE(fixture.assembler + ", " + std::to_string(i + 1) +
+                     " code lines");
+        const Scanned every_line = Filter(listing, LineSearch::kLineByLine);
+        if (ends.size() == 1) {
+          ASSERT_EQ(every_line.dseg, fixture.dseg);
+          ASSERT_EQ(every_line.eseg, fixture.eseg);
+        }
+        for (LineSearch search : {LineSearch::kSkipPlain, LineSearch::kSkipSse2,
+                                  LineSearch::kSkipSimd}) {
+          const Scanned skipping = Filter(listing, search);
+          ASSERT_EQ(skipping.dseg, every_line.dseg);
+          ASSERT_EQ(skipping.eseg, every_line.eseg);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

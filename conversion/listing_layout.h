@@ -38,6 +38,11 @@ class ListingLayout {
 
   /// What `line`, given without its line end, is in this layout.
   virtual LayoutLine Read(std::string_view line) const = 0;
+
+  /// The bytes, at most two, that a line Read() takes for kEnd may start
+  /// with: lines starting otherwise need not be read in the code segment
+  /// unless they hold a directive.
+  virtual std::string_view EndLineStarts() const = 0;
 };
 
 /// The layout of the assembler that wrote the listing whose first lines are

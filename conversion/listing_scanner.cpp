@@ -32,7 +32,15 @@ std::string ScanListingLabelsOnly(LineReader* ListFile, std::string* DsegLines,
   while (head.size() < kHeadSize && ListFile->ReadLines(&lines)) {
     head.append(lines);
   }
-  std::unique_ptr<ListingLayout> layout = RecogniseLayout(head);
+  // The assembler is told from the same bytes however the reader hands
+  // them out: the whole lines within the first kHeadSize bytes.
+  std::string_view first = head;
+  if (first.size() > kHeadSize) {
+    std::size_t last_end = first.find_last_of("\r\n", kHeadSize - 1);
+    first = first.substr(
+        0, last_end == std::string_view::npos ? kHeadSize : last_end + 1);
+  }
+  std::unique_ptr<ListingLayout> layout = RecogniseLayout(first);
   if (layout == nullptr) {
     SegmentName Segment = SegmentName::kCseg;
     FilterLines(head, &Segment, DsegLines, EsegLines);

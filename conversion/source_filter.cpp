@@ -9,6 +9,13 @@
 #define QUORVANE_SOURCE_FILTER_SSE2 1
 #endif
 
+// The search for lines worth reading has vector paths on x86 in either
+// width, chosen when the program runs.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define QUORVANE_QUIET_X86_PATHS 1
+#include <immintrin.h>
+#endif
+
 namespace quorvane {
 
 namespace {
@@ -125,39 +132,349 @@ int LowestBit(std::uint64_t bits) {
 #endif
 }
 
+int HighestBit(std::uint64_t bits) {
+#if defined(__GNUC__) || defined(__clang__)
+  return 63 - __builtin_clzll(bits);
+#else
+  int n = 63;
+  for (; (bits >> 63) == 0; bits <<= 1) --n;
+  return n;
+#endif
+}
+
+// The bits of a block of 64 bytes that tell where a line may matter in the
+// code segment, bit i standing for byte i.
+struct QuietMasks {
+  std::uint64_t ends;     // CR or LF
+  std::uint64_t dots;     // a "." with "G" or "g" four bytes on: a directive
+  std::uint64_t markers;  // a byte the line after the program may start with
+  std::uint64_t semicolons;
+};
+
+// The high bits of the eight bytes of `hits` gathered, in their order, into
+// eight bits.
+std::uint64_t GatherHighBits(std::uint64_t hits) {
+  return ((hits >> 7) * 0x0102040810204080) >> 56;
+}
+
+// The masks of the 64 bytes at `p`; the four bytes after them are read too.
+// Eight bytes at a time on a little-endian machine, else one.
+QuietMasks ClassifyQuietPlain(const char* p, char marker0, char marker1) {
+  QuietMasks masks{0, 0, 0, 0};
+  if (kLittleEndian) {
+    for (int k = 0; k < 8; ++k) {
+      std::uint64_t word, ahead;
+      std::memcpy(&word, p + 8 * k, sizeof word);
+      std::memcpy(&ahead, p + 8 * k + 4, sizeof ahead);
+      const int shift = 8 * k;
+      masks.ends |=
+          GatherHighBits(EqualBytes(word, '\r') | EqualBytes(word, '\n'))
+          << shift;
+      masks.dots |= GatherHighBits(EqualBytes(word, '.') &
+                                   EqualBytes(ahead | (kOnes * 0x20), 'g'))
+                    << shift;
+      masks.markers |=
+          GatherHighBits(EqualBytes(word, marker0) | EqualBytes(word, marker1))
+          << shift;
+      masks.semicolons |= GatherHighBits(EqualBytes(word, ';')) << shift;
+    }
+    return masks;
+  }
+  for (int i = 0; i < 64; ++i) {
+    char c = p[i];
+    std::uint64_t bit = std::uint64_t{1} << i;
+    if (c == '\r' || c == '\n') masks.ends |= bit;
+    if (c == '.' && (p[i + 4] | 0x20) == 'g') masks.dots |= bit;
+    if (c == marker0 || c == marker1) masks.markers |= bit;
+    if (c == ';') masks.semicolons |= bit;
+  }
+  return masks;
+}
+
+#ifdef QUORVANE_QUIET_X86_PATHS
+
+// Built for SSE2 or AVX2 whatever the compiler's target (a 32-bit build
+// assumes neither), and called only where the processor has it.
+
+// A 32-bit Windows stack is aligned to 4 bytes only; these realign it for
+// the vectors they may keep there.
+#if defined(__i386__)
+#define QUORVANE_QUIET_ALIGNS_STACK force_align_arg_pointer,
+#else
+#define QUORVANE_QUIET_ALIGNS_STACK
+#endif
+
+inline __attribute__((always_inline, target("sse2"))) QuietMasks
+ClassifyQuietSse2(const char* p, char marker0, char marker1) {
+  QuietMasks masks{0, 0, 0, 0};
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i dot = _mm_set1_epi8('.');
+  const __m128i lower = _mm_set1_epi8(0x20);
+  const __m128i g = _mm_set1_epi8('g');
+  const __m128i m0 = _mm_set1_epi8(marker0);
+  const __m128i m1 = _mm_set1_epi8(marker1);
+  const __m128i semicolon = _mm_set1_epi8(';');
+  for (int k = 0; k < 4; ++k) {
+    const char* at = p + 16 * k;
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 4));
+    const int shift = 16 * k;
+#define QUORVANE_QUIET_BITS(found)                           \
+  (static_cast<std::uint64_t>(                               \
+       static_cast<std::uint16_t>(_mm_movemask_epi8(found))) \
+   << shift)
+    masks.ends |= QUORVANE_QUIET_BITS(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    masks.dots |= QUORVANE_QUIET_BITS(
+        _mm_and_si128(_mm_cmpeq_epi8(bytes, dot),
+                      _mm_cmpeq_epi8(_mm_or_si128(ahead, lower), g)));
+    masks.markers |= QUORVANE_QUIET_BITS(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, m0), _mm_cmpeq_epi8(bytes, m1)));
+    masks.semicolons |= QUORVANE_QUIET_BITS(_mm_cmpeq_epi8(bytes, semicolon));
+#undef QUORVANE_QUIET_BITS
+  }
+  return masks;
+}
+
+inline __attribute__((always_inline, target("avx2"))) QuietMasks
+ClassifyQuietAvx2(const char* p, char marker0, char marker1) {
+  QuietMasks masks{0, 0, 0, 0};
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i dot = _mm256_set1_epi8('.');
+  const __m256i lower = _mm256_set1_epi8(0x20);
+  const __m256i g = _mm256_set1_epi8('g');
+  const __m256i m0 = _mm256_set1_epi8(marker0);
+  const __m256i m1 = _mm256_set1_epi8(marker1);
+  const __m256i semicolon = _mm256_set1_epi8(';');
+  for (int k = 0; k < 2; ++k) {
+    const char* at = p + 32 * k;
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    __m256i ahead =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 4));
+    const int shift = 32 * k;
+#define QUORVANE_QUIET_BITS(found)                              \
+  (static_cast<std::uint64_t>(                                  \
+       static_cast<std::uint32_t>(_mm256_movemask_epi8(found))) \
+   << shift)
+    masks.ends |= QUORVANE_QUIET_BITS(_mm256_or_si256(
+        _mm256_cmpeq_epi8(bytes, cr), _mm256_cmpeq_epi8(bytes, lf)));
+    masks.dots |= QUORVANE_QUIET_BITS(
+        _mm256_and_si256(_mm256_cmpeq_epi8(bytes, dot),
+                         _mm256_cmpeq_epi8(_mm256_or_si256(ahead, lower), g)));
+    masks.markers |= QUORVANE_QUIET_BITS(_mm256_or_si256(
+        _mm256_cmpeq_epi8(bytes, m0), _mm256_cmpeq_epi8(bytes, m1)));
+    masks.semicolons |=
+        QUORVANE_QUIET_BITS(_mm256_cmpeq_epi8(bytes, semicolon));
+#undef QUORVANE_QUIET_BITS
+  }
+  return masks;
+}
+
+#endif  // QUORVANE_QUIET_X86_PATHS (the classifications)
+
+// Bits of the bytes that lie in a comment: from the first ";" of a line up
+// to its line end. `open` says the block starts inside a comment. Adding a
+// ";" bit to the run of bytes other than line ends that it stands in clears
+// the run from there up and carries into the line end; later ";" bits of
+// the run are set again by the same sum, hence the final or.
+std::uint64_t CommentBits(const QuietMasks& masks, bool open) {
+  std::uint64_t text = ~masks.ends;
+  std::uint64_t sum = text + masks.semicolons + (open ? 1 : 0);
+  return (text & ~sum) | masks.semicolons;
+}
+
+// How far the search for a line worth reading has come.
+struct QuietSearch {
+  std::size_t line;  // the latest line start at or before the block
+  bool starts_line;  // whether the block's first byte starts a line
+  bool in_comment;   // whether the block's first byte lies in a comment
+};
+
+// Takes the masks of the block at `block` into `search`. Returns true when
+// the block holds a byte that makes its line worth reading, whose line
+// start `search->line` then is.
+inline bool QuietHit(const QuietMasks& masks, std::size_t block,
+                     QuietSearch* search) {
+  std::uint64_t line_starts =
+      (masks.ends << 1) | (search->starts_line ? std::uint64_t{1} : 0);
+  // Columns hold no ";": the first ";" of a line is the first of its
+  // source text, and a directive after it is none.
+  std::uint64_t comment = CommentBits(masks, search->in_comment);
+  std::uint64_t hits = (masks.dots & ~comment) | (masks.markers & line_starts);
+  if (hits != 0) {
+    int at = LowestBit(hits);
+    line_starts &= at == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << at) - 1;
+  }
+  if (line_starts != 0) {
+    search->line = block + static_cast<std::size_t>(HighestBit(line_starts));
+  }
+  search->in_comment = (comment >> 63) != 0;
+  search->starts_line = (masks.ends >> 63) != 0;
+  return hits != 0;
+}
+
+// The search over the last bytes of `text`, fewer than a block and the
+// four bytes it looks ahead, a block at a time through a copy.
+std::size_t SearchTail(std::string_view text, std::size_t block, char marker0,
+                       char marker1, QuietSearch* search) {
+  for (; block < text.size(); block += kBlock) {
+    const std::size_t left = text.size() - block;
+    char copy[kBlock + 4] = {};
+    std::memcpy(copy, text.data() + block,
+                left < sizeof copy ? left : sizeof copy);
+    QuietMasks masks = ClassifyQuietPlain(copy, marker0, marker1);
+    if (left < kBlock) {
+      // Bytes past the end are no line end: only hits need clearing.
+      std::uint64_t past = ~std::uint64_t{0} << left;
+      masks.dots &= ~past;
+      masks.markers &= ~past;
+    }
+    if (QuietHit(masks, block, search)) return search->line;
+  }
+  return text.size();
+}
+
+// The search, a block of 64 bytes at a time, classified by `classify`
+// (written out once for each width, so that it is inlined).
+std::size_t SearchPlain(std::string_view text, std::size_t from, char marker0,
+                        char marker1) {
+  QuietSearch search{from, true, false};
+  std::size_t block = from;
+  for (; text.size() - block >= kBlock + 4; block += kBlock) {
+    if (QuietHit(ClassifyQuietPlain(text.data() + block, marker0, marker1),
+                 block, &search)) {
+      return search.line;
+    }
+  }
+  return SearchTail(text, block, marker0, marker1, &search);
+}
+
+#ifdef QUORVANE_QUIET_X86_PATHS
+__attribute__((QUORVANE_QUIET_ALIGNS_STACK target("sse2"))) std::size_t
+SearchSse2(std::string_view text, std::size_t from, char marker0,
+           char marker1) {
+  QuietSearch search{from, true, false};
+  std::size_t block = from;
+  for (; text.size() - block >= kBlock + 4; block += kBlock) {
+    if (QuietHit(ClassifyQuietSse2(text.data() + block, marker0, marker1),
+                 block, &search)) {
+      return search.line;
+    }
+  }
+  return SearchTail(text, block, marker0, marker1, &search);
+}
+
+__attribute__((QUORVANE_QUIET_ALIGNS_STACK target("avx2"))) std::size_t
+SearchAvx2(std::string_view text, std::size_t from, char marker0,
+           char marker1) {
+  QuietSearch search{from, true, false};
+  std::size_t block = from;
+  for (; text.size() - block >= kBlock + 4; block += kBlock) {
+    if (QuietHit(ClassifyQuietAvx2(text.data() + block, marker0, marker1),
+                 block, &search)) {
+      return search.line;
+    }
+  }
+  return SearchTail(text, block, marker0, marker1, &search);
+}
+#endif
+
+using Search = std::size_t (*)(std::string_view text, std::size_t from,
+                               char marker0, char marker1);
+
+// The search `search` asks for, as wide as the processor allows: AVX2,
+// else SSE2 on x86 (32-bit and 64-bit), else eight bytes at a time.
+Search SearchFor(LineSearch search) {
+#ifdef QUORVANE_QUIET_X86_PATHS
+  static const bool has_sse2 = __builtin_cpu_supports("sse2");
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  if (search == LineSearch::kSkipSimd && has_avx2) return SearchAvx2;
+  if (search != LineSearch::kSkipPlain && has_sse2) return SearchSse2;
+#else
+  (void)search;
+#endif
+  return SearchPlain;
+}
+
 }  // namespace
 
 SourceFilter::SourceFilter(const ListingLayout& layout, std::string* DsegLines,
-                           std::string* EsegLines)
-    : layout_(layout), DsegLines_(DsegLines), EsegLines_(EsegLines) {}
+                           std::string* EsegLines, LineSearch search)
+    : layout_(layout),
+      search_(search),
+      DsegLines_(DsegLines),
+      EsegLines_(EsegLines) {}
 
 bool SourceFilter::Lines(std::string_view text) {
   if (text.empty() || ended_) return !ended_;
   const char* data = text.data();
   const std::size_t size = text.size();
-  // Where the next line starts.
+  // Where the next line starts, and whether the passing over quiet lines
+  // has already stopped there.
   std::size_t line = 0;
-  for (std::size_t block = 0; block < size; block += kBlock) {
-    std::uint64_t ends;
-    if (size - block >= kBlock) {
-      ends = LineEnds(data + block);
-    } else {
-      char tail[kBlock] = {};
-      std::memcpy(tail, data + block, size - block);
-      ends = LineEnds(tail);
+  bool line_found = false;
+  // The block whose line ends are being taken, and those not taken yet.
+  std::size_t block = 0;
+  std::uint64_t ends = 0;
+  bool have_ends = false;
+  for (;;) {
+    if (!line_found && Quiet()) {
+      line = NextLineWorthReading(text, line);
+      if (line >= size) return true;
+      line_found = true;
+      block = line;
+      have_ends = false;
     }
-    for (; ends != 0; ends &= ends - 1) {
-      std::size_t stop = block + static_cast<std::size_t>(LowestBit(ends));
-      // The LF of a CR LF ends no line of its own.
-      if (stop < line) continue;
-      Line(Between(data + line, data + stop));
-      if (ended_) return false;
-      line = stop + 1;
-      if (data[stop] == '\r' && line < size && data[line] == '\n') ++line;
+    if (!have_ends) {
+      if (block >= size) break;
+      if (size - block >= kBlock) {
+        ends = LineEnds(data + block);
+      } else {
+        char tail[kBlock] = {};
+        std::memcpy(tail, data + block, size - block);
+        ends = LineEnds(tail);
+      }
+      have_ends = true;
     }
+    if (ends == 0) {
+      block += kBlock;
+      have_ends = false;
+      continue;
+    }
+    std::size_t stop = block + static_cast<std::size_t>(LowestBit(ends));
+    ends &= ends - 1;
+    // The LF of a CR LF ends no line of its own.
+    if (stop < line) continue;
+    Line(Between(data + line, data + stop));
+    if (ended_) return false;
+    line = stop + 1;
+    if (data[stop] == '\r' && line < size && data[line] == '\n') ++line;
+    line_found = false;
   }
   if (line < size) Line(Between(data + line, data + size));
   return !ended_;
+}
+
+bool SourceFilter::Quiet() const {
+  return search_ != LineSearch::kLineByLine &&
+         Segment_ == SegmentName::kCseg && statement_block_ == nullptr;
+}
+
+std::size_t SourceFilter::NextLineWorthReading(std::string_view text,
+                                               std::size_t from) const {
+  // In the code segment, with no statement open, a line matters only when it
+  // holds a directive, or when it may be the line after the program. A
+  // directive needs a "." with "G" four bytes on, and the line after the
+  // program starts with one of the layout's few bytes; the blocks show both
+  // for 64 bytes at a time. A "." with a "g" four on that starts no
+  // directive (".db 'g'") stops the search too, and the line is then read
+  // as any other.
+  const std::string_view starts = layout_.EndLineStarts();
+  const char marker0 = starts.empty() ? '\n' : starts[0];
+  const char marker1 = starts.size() < 2 ? marker0 : starts[1];
+  return SearchFor(search_)(text, from, marker0, marker1);
 }
 
 void SourceFilter::Line(std::string_view line) {

@@ -1,6 +1,7 @@
 #ifndef QUORVANE_CONVERSION_SOURCE_FILTER_H_
 #define QUORVANE_CONVERSION_SOURCE_FILTER_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,12 @@ namespace quorvane {
 /// are copied whole, columns and all, each followed by CR LF.
 class SourceFilter {
  public:
+  /// `search` says how the lines of the code segment that cannot matter
+  /// are passed over: kLineByLine reads every line, the others as for
+  /// FilterLines; all give the same blocks.
   SourceFilter(const ListingLayout& layout, std::string* DsegLines,
-               std::string* EsegLines);
+               std::string* EsegLines,
+               LineSearch search = LineSearch::kSkipSimd);
 
   /// Judges every line of `text`, whole lines with their line ends (its
   /// last line may have none), as LineReader::ReadLines hands them out, and
@@ -29,8 +34,17 @@ class SourceFilter {
 
  private:
   void Line(std::string_view line);
+  // Whether the lines from here on may be passed over unread until one
+  // holds a directive: in the code segment with no collected statement
+  // open, nothing else changes the map.
+  bool Quiet() const;
+  // Where the first line from `from`, a line start in `text`, that may
+  // matter while Quiet() starts; text.size() when none does.
+  std::size_t NextLineWorthReading(std::string_view text,
+                                   std::size_t from) const;
 
   const ListingLayout& layout_;
+  const LineSearch search_;
   std::string* DsegLines_;
   std::string* EsegLines_;
   SegmentName Segment_ = SegmentName::kCseg;

@@ -19,6 +19,7 @@
 
 #include "conversion/listing_layout.h"
 #include "conversion/listing_scanner.h"
+#include "conversion/source_filter.h"
 #include "conversion/map_writer.h"
 #include "runtime/line_reader.h"
 #include "runtime/text_sink.h"
@@ -177,6 +178,17 @@ void CheckListing(std::string_view listing) {
         ReferenceLabelsOnly(*layout, lines, &reference_dseg, &reference_eseg);
         Check(labels_dseg == reference_dseg && labels_eseg == reference_eseg,
               "--labels-only differs from its layout read line by line");
+        // Every way of passing over the code segment, whatever the
+        // processor running the fuzzer would choose.
+        for (LineSearch search :
+             {LineSearch::kLineByLine, LineSearch::kSkipPlain,
+              LineSearch::kSkipSse2, LineSearch::kSkipSimd}) {
+          std::string dseg_by, eseg_by;
+          SourceFilter filter(*layout, &dseg_by, &eseg_by, search);
+          filter.Lines(listing);
+          Check(dseg_by == reference_dseg && eseg_by == reference_eseg,
+                "a way of passing over the code segment changes the map");
+        }
       }
     }
   }

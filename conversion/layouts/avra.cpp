@@ -55,38 +55,17 @@ bool IsDataOnly(std::string_view rest) {
   return digits;
 }
 
-// Whether the `count` bytes at `p` are all hexadecimal digits, every byte
-// looked at with no branch a byte.
-bool AllHexDigits(const char* p, std::size_t count) {
-  bool all = true;
-  for (std::size_t i = 0; i < count; ++i) {
-    auto c = static_cast<unsigned char>(p[i]);
-    auto lower = static_cast<unsigned char>(c | 0x20);
-    all &= (static_cast<unsigned char>(c - '0') < 10) |
-           (static_cast<unsigned char>(lower - 'a') < 6);
-  }
-  return all;
-}
-
-// Whether the `count` bytes at `p` are all blanks, every byte looked at
-// with no branch a byte: this is asked of almost every line.
-bool AllBlanks(const char* p, std::size_t count) {
-  unsigned char differ = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    differ |= static_cast<unsigned char>(p[i] ^ ' ');
-  }
-  return differ == 0;
-}
-
 class AvraLayout : public ListingLayout {
  public:
   explicit AvraLayout(std::string version) : version_(std::move(version)) {}
 
   std::string Name() const override { return "avra " + version_; }
 
+  std::string_view EndLineStarts() const override { return "US"; }
+
   LayoutLine Read(std::string_view line) const override {
     if (line.size() >= kColumns) {
-      if (AllBlanks(line.data(), kColumns)) {
+      if (AllSpaces(line.data(), kColumns)) {
         return {LineRole::kSource, line.substr(kColumns)};
       }
       if (IsSegmentMark(line[0]) && line[1] == ':' &&

@@ -66,14 +66,10 @@ bool AllOfKind(const bool (&kind)[256], const char* p, std::size_t count) {
   return all;
 }
 
-// Whether the `count` bytes at `p` are all blanks.
-bool AllBlanks(const char* p, std::size_t count) {
-  unsigned char differ = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    differ |= static_cast<unsigned char>(p[i] ^ ' ');
-  }
-  return differ == 0;
-}
+// The mark before the source text: a blank, or "+" on a line of a macro's
+// expansion. Any other byte there makes the line no program line, so that
+// the columns, the mark included, never hold a ";".
+bool IsMark(char c) { return c == ' ' || c == '+'; }
 
 class Avrasm2Layout : public ListingLayout {
  public:
@@ -81,6 +77,10 @@ class Avrasm2Layout : public ListingLayout {
       : version_(std::move(version)), source_column_(source_column) {}
 
   std::string Name() const override { return "AVRASM2 " + version_; }
+
+  std::string_view EndLineStarts() const override {
+    return kSummary.substr(0, 1);
+  }
 
   LayoutLine Read(std::string_view line) const override {
     const std::size_t mark = source_column_ - 1;
@@ -93,12 +93,14 @@ class Avrasm2Layout : public ListingLayout {
                      columns - kAddressWidth)) {
         return {LineRole::kOther, {}};
       }
+      if (size > mark && !IsMark(line[mark])) return {LineRole::kOther, {}};
       if (size <= source_column_ || AllBlank(line.substr(source_column_))) {
         return {LineRole::kColumnsOnly, {}};
       }
       return {LineRole::kSource, line.substr(source_column_)};
     }
-    if (size >= source_column_ && AllBlanks(line.data(), mark)) {
+    if (size >= source_column_ && AllSpaces(line.data(), mark) &&
+        IsMark(line[mark])) {
       return {LineRole::kSource, line.substr(source_column_)};
     }
     if (StartsWith(line, kSummary)) return {LineRole::kEnd, {}};

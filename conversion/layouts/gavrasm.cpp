@@ -32,10 +32,11 @@ constexpr std::size_t kNumberWidth = 6;
 
 class GavrasmLayout : public ListingLayout {
  public:
-  explicit GavrasmLayout(std::string version)
-      : version_(std::move(version)) {}
+  explicit GavrasmLayout(std::string version) : version_(std::move(version)) {}
 
   std::string Name() const override { return "gavrasm " + version_; }
+
+  std::string_view EndLineStarts() const override { return "L"; }
 
   LayoutLine Read(std::string_view line) const override {
     // Most lines carry a number of up to six digits, right-aligned in six

@@ -45,6 +45,31 @@ inline bool StartsWithHex(std::string_view text, std::size_t count) {
   return true;
 }
 
+// Whether the `count` bytes at `p` are all hexadecimal digits, every byte
+// looked at with no branch a byte: the columns of almost every line are
+// read, and an early way out at an unforeseeable byte costs more than a
+// few bytes more.
+inline bool AllHexDigits(const char* p, std::size_t count) {
+  bool all = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto c = static_cast<unsigned char>(p[i]);
+    auto lower = static_cast<unsigned char>(c | 0x20);
+    all &= (static_cast<unsigned char>(c - '0') < 10) |
+           (static_cast<unsigned char>(lower - 'a') < 6);
+  }
+  return all;
+}
+
+// Whether the `count` bytes at `p` are all spaces, looked at in the same
+// way.
+inline bool AllSpaces(const char* p, std::size_t count) {
+  unsigned char differ = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    differ |= static_cast<unsigned char>(p[i] ^ ' ');
+  }
+  return differ == 0;
+}
+
 // The first `most` lines of `head`, without their line ends; a CR, a LF and
 // a CR LF each end a line.
 std::vector<std::string_view> FirstLines(std::string_view head,

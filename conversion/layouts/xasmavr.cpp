@@ -61,6 +61,8 @@ class XasmavrLayout : public ListingLayout {
 
   std::string Name() const override { return "XASMAVR " + version_; }
 
+  std::string_view EndLineStarts() const override { return "UA"; }
+
   LayoutLine Read(std::string_view line) const override {
     if (line.empty() || line[0] != ' ') {
       if (StartsWith(line, "USER SYMBOLS") ||
@@ -76,10 +78,7 @@ class XasmavrLayout : public ListingLayout {
     for (char c : columns) {
       all &= kColumnBytes.is[static_cast<unsigned char>(c)];
     }
-    if (!all) {
-      if (StartsWith(line, " Info - ")) return {LineRole::kEnd, {}};
-      return {LineRole::kOther, {}};
-    }
+    if (!all) return {LineRole::kOther, {}};
     // The line number ends just before the gap; a line whose columns end
     // before it is data alone.
     const std::size_t number_end = source_column_ - kGap;
@@ -87,7 +86,8 @@ class XasmavrLayout : public ListingLayout {
         AllAre(line.substr(number_end, kGap), ' ')) {
       return {LineRole::kSource, line.substr(columns.size())};
     }
-    if (line.size() < number_end && columns.find(':') != std::string_view::npos) {
+    if (line.size() < number_end &&
+        columns.find(':') != std::string_view::npos) {
       return {LineRole::kColumnsOnly, {}};
     }
     return {LineRole::kOther, {}};
