@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "conversion/block_bits.h"
+
 // Vector paths on x86 in either width; the rest of the program is not built
 // for them, so each is chosen at run time.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -155,37 +157,6 @@ struct SearchState {
   bool in_comment;    // whether block[0] lies in a comment
 };
 
-int LowestBit(std::uint64_t bits) {
-#if defined(__GNUC__)
-  return __builtin_ctzll(bits);
-#else
-  int n = 0;
-  for (; (bits & 1) == 0; bits >>= 1) ++n;
-  return n;
-#endif
-}
-
-int HighestBit(std::uint64_t bits) {
-#if defined(__GNUC__)
-  return 63 - __builtin_clzll(bits);
-#else
-  int n = 63;
-  for (; (bits >> 63) == 0; bits <<= 1) --n;
-  return n;
-#endif
-}
-
-// Bits of the bytes that lie in a comment: from the first ";" of a line up to
-// its line end. `open` says the block starts inside a comment. Adding a ";"
-// bit to the run of non-line-end bits it stands in clears the run from there
-// up and carries into the line end; later ";" bits of the run are set again
-// by the same sum, hence the final or.
-std::uint64_t CommentBits(const BlockMasks& masks, bool open) {
-  std::uint64_t text = ~masks.line_ends;
-  std::uint64_t sum = text + masks.semicolons + (open ? 1 : 0);
-  return (text & ~sum) | masks.semicolons;
-}
-
 // How the blocks are classified: ClassifyPlain, or ClassifySse2 or
 // ClassifyAvx2 where the processor has them.
 using Classify = BlockMasks (*)(const char* p, bool colons);
@@ -207,7 +178,9 @@ Hit FirstHit(std::uint64_t hits, const BlockMasks& masks, const char* end,
   // one, so a line whose hits from there on are all colons holds no
   // directive at all.
   std::uint64_t ends = masks.line_ends & ~before;
-  bool open = (CommentBits(masks, state->in_comment) >> 63) != 0;
+  bool open =
+      (CommentBits(masks.line_ends, masks.semicolons, state->in_comment) >>
+       63) != 0;
   for (;;) {
     std::uint64_t in_line = ends != 0
                                 ? (std::uint64_t{1} << LowestBit(ends)) - 1
@@ -223,7 +196,7 @@ Hit FirstHit(std::uint64_t hits, const BlockMasks& masks, const char* end,
     if (end - block < kBlock + kLookAhead) return hit;
     // Further colons change nothing; a directive would.
     BlockMasks next = classify(block, false);
-    std::uint64_t comment = CommentBits(next, open);
+    std::uint64_t comment = CommentBits(next.line_ends, next.semicolons, open);
     open = (comment >> 63) != 0;
     hits = next.wanted & ~comment;
     ends = next.line_ends;
@@ -233,7 +206,8 @@ Hit FirstHit(std::uint64_t hits, const BlockMasks& masks, const char* end,
 // Returns the wanted bytes of the block outside a comment; when there are
 // none, moves `state` on to the next block and returns 0.
 std::uint64_t HitsInBlock(const BlockMasks& masks, SearchState* state) {
-  std::uint64_t comment = CommentBits(masks, state->in_comment);
+  std::uint64_t comment =
+      CommentBits(masks.line_ends, masks.semicolons, state->in_comment);
   std::uint64_t hits = masks.wanted & ~comment;
   if (hits != 0) return hits;
   if (masks.line_ends != 0) {
@@ -244,33 +218,7 @@ std::uint64_t HitsInBlock(const BlockMasks& masks, SearchState* state) {
   return 0;
 }
 
-// The plain classification works on eight bytes at a time held in one
-// 64-bit number.
-constexpr std::uint64_t kOnes = 0x0101010101010101;
-constexpr std::uint64_t kHighBits = 0x8080808080808080;
-
-// The eight bytes from `p`, the first in the lowest byte. Written out so that
-// compilers see one load (and a byte swap on big-endian machines).
-std::uint64_t LoadWord(const char* p) {
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(p);
-  return std::uint64_t{b[0]} | std::uint64_t{b[1]} << 8 |
-         std::uint64_t{b[2]} << 16 | std::uint64_t{b[3]} << 24 |
-         std::uint64_t{b[4]} << 32 | std::uint64_t{b[5]} << 40 |
-         std::uint64_t{b[6]} << 48 | std::uint64_t{b[7]} << 56;
-}
-
-// The high bit of each byte of `word` that equals `c`; the sum cannot carry
-// from one byte into the next.
-std::uint64_t BytesEqual(std::uint64_t word, unsigned char c) {
-  std::uint64_t x = word ^ (kOnes * c);
-  return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
-}
-
-// The high bits of the eight bytes as eight bits, the first byte's lowest.
-std::uint64_t GatherHighBits(std::uint64_t high_bits) {
-  return ((high_bits >> 7) * 0x0102040810204080) >> 56;
-}
-
+// The plain classification, eight bytes at a time.
 BlockMasks ClassifyPlain(const char* p, bool colons) {
   const std::uint64_t colon_bits = colons ? kHighBits : 0;
   BlockMasks masks{0, 0, 0};

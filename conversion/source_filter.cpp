@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "conversion/block_bits.h"
+
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64) || \
     (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -20,24 +22,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101;
-constexpr std::uint64_t kHighBits = 0x8080808080808080;
-
-// The bytes of `word` equal to `c`, each marked by its high bit; exact for
-// every byte, not only the first.
-std::uint64_t EqualBytes(std::uint64_t word, unsigned char c) {
-  std::uint64_t x = word ^ (kOnes * c);
-  return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
-}
-
-#if defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__)
-constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-#elif defined(_WIN32)
-constexpr bool kLittleEndian = true;
-#else
-constexpr bool kLittleEndian = false;
-#endif
-
 // Whether `text` holds a "." (or, with `colons`, a ":") before its first
 // ";". Most program lines hold neither. On a little-endian machine eight
 // bytes at a time tell that quickly, the word that holds the first of them
@@ -47,11 +31,10 @@ template <bool colons>
 bool MayMatter(std::string_view text) {
   // Which comes first in a word of the text, or -1 when neither is there.
   const auto first_in_word = [](const char* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    std::uint64_t semicolons = EqualBytes(word, ';');
-    std::uint64_t marks = EqualBytes(word, '.');
-    if (colons) marks |= EqualBytes(word, ':');
+    std::uint64_t word = LoadWord(at);
+    std::uint64_t semicolons = BytesEqual(word, ';');
+    std::uint64_t marks = BytesEqual(word, '.');
+    if (colons) marks |= BytesEqual(word, ':');
     if ((semicolons | marks) == 0) return -1;
     // The bytes before the first ";", all of them when there is none.
     std::uint64_t before = (semicolons & (~semicolons + 1)) - 1;
@@ -59,7 +42,7 @@ bool MayMatter(std::string_view text) {
   };
   const char* p = text.data();
   const char* end = p + text.size();
-  if (kLittleEndian && text.size() >= 8) {
+  if (text.size() >= 8) {
     for (; end - p >= 8; p += 8) {
       int first = first_in_word(p);
       if (first >= 0) return first != 0;
@@ -103,42 +86,12 @@ std::uint64_t LineEnds(const char* p) {
   return ends;
 #else
   std::uint64_t ends = 0;
-  if (kLittleEndian) {
-    for (std::size_t k = 0; k < kBlock / 8; ++k) {
-      std::uint64_t word;
-      std::memcpy(&word, p + 8 * k, sizeof word);
-      std::uint64_t hits = EqualBytes(word, '\r') | EqualBytes(word, '\n');
-      // The high bits of the eight bytes gathered, in their order, into the
-      // top byte of the product.
-      ends |= (((hits >> 7) * 0x0102040810204080) >> 56) << (8 * k);
-    }
-    return ends;
-  }
-  for (std::size_t i = 0; i < kBlock; ++i) {
-    ends |= static_cast<std::uint64_t>(p[i] == '\r' || p[i] == '\n') << i;
+  for (std::size_t k = 0; k < kBlock / 8; ++k) {
+    std::uint64_t word = LoadWord(p + 8 * k);
+    ends |= GatherHighBits(BytesEqual(word, '\r') | BytesEqual(word, '\n'))
+            << (8 * k);
   }
   return ends;
-#endif
-}
-
-// The index of the lowest bit set in `bits`, which is not 0.
-int LowestBit(std::uint64_t bits) {
-#if defined(__GNUC__) || defined(__clang__)
-  return __builtin_ctzll(bits);
-#else
-  int n = 0;
-  for (; (bits & 1) == 0; bits >>= 1) ++n;
-  return n;
-#endif
-}
-
-int HighestBit(std::uint64_t bits) {
-#if defined(__GNUC__) || defined(__clang__)
-  return 63 - __builtin_clzll(bits);
-#else
-  int n = 63;
-  for (; (bits >> 63) == 0; bits <<= 1) --n;
-  return n;
 #endif
 }
 
@@ -151,42 +104,23 @@ struct QuietMasks {
   std::uint64_t semicolons;
 };
 
-// The high bits of the eight bytes of `hits` gathered, in their order, into
-// eight bits.
-std::uint64_t GatherHighBits(std::uint64_t hits) {
-  return ((hits >> 7) * 0x0102040810204080) >> 56;
-}
-
 // The masks of the 64 bytes at `p`; the four bytes after them are read too.
-// Eight bytes at a time on a little-endian machine, else one.
+// Eight bytes at a time.
 QuietMasks ClassifyQuietPlain(const char* p, char marker0, char marker1) {
   QuietMasks masks{0, 0, 0, 0};
-  if (kLittleEndian) {
-    for (int k = 0; k < 8; ++k) {
-      std::uint64_t word, ahead;
-      std::memcpy(&word, p + 8 * k, sizeof word);
-      std::memcpy(&ahead, p + 8 * k + 4, sizeof ahead);
-      const int shift = 8 * k;
-      masks.ends |=
-          GatherHighBits(EqualBytes(word, '\r') | EqualBytes(word, '\n'))
-          << shift;
-      masks.dots |= GatherHighBits(EqualBytes(word, '.') &
-                                   EqualBytes(ahead | (kOnes * 0x20), 'g'))
-                    << shift;
-      masks.markers |=
-          GatherHighBits(EqualBytes(word, marker0) | EqualBytes(word, marker1))
-          << shift;
-      masks.semicolons |= GatherHighBits(EqualBytes(word, ';')) << shift;
-    }
-    return masks;
-  }
-  for (int i = 0; i < 64; ++i) {
-    char c = p[i];
-    std::uint64_t bit = std::uint64_t{1} << i;
-    if (c == '\r' || c == '\n') masks.ends |= bit;
-    if (c == '.' && (p[i + 4] | 0x20) == 'g') masks.dots |= bit;
-    if (c == marker0 || c == marker1) masks.markers |= bit;
-    if (c == ';') masks.semicolons |= bit;
+  for (int k = 0; k < 8; ++k) {
+    std::uint64_t word = LoadWord(p + 8 * k);
+    std::uint64_t ahead = LoadWord(p + 8 * k + 4) | (kOnes * 0x20);
+    const int shift = 8 * k;
+    masks.ends |=
+        GatherHighBits(BytesEqual(word, '\r') | BytesEqual(word, '\n'))
+        << shift;
+    masks.dots |= GatherHighBits(BytesEqual(word, '.') & BytesEqual(ahead, 'g'))
+                  << shift;
+    masks.markers |=
+        GatherHighBits(BytesEqual(word, marker0) | BytesEqual(word, marker1))
+        << shift;
+    masks.semicolons |= GatherHighBits(BytesEqual(word, ';')) << shift;
   }
   return masks;
 }
@@ -274,17 +208,6 @@ ClassifyQuietAvx2(const char* p, char marker0, char marker1) {
 
 #endif  // QUORVANE_QUIET_X86_PATHS (the classifications)
 
-// Bits of the bytes that lie in a comment: from the first ";" of a line up
-// to its line end. `open` says the block starts inside a comment. Adding a
-// ";" bit to the run of bytes other than line ends that it stands in clears
-// the run from there up and carries into the line end; later ";" bits of
-// the run are set again by the same sum, hence the final or.
-std::uint64_t CommentBits(const QuietMasks& masks, bool open) {
-  std::uint64_t text = ~masks.ends;
-  std::uint64_t sum = text + masks.semicolons + (open ? 1 : 0);
-  return (text & ~sum) | masks.semicolons;
-}
-
 // How far the search for a line worth reading has come.
 struct QuietSearch {
   std::size_t line;  // the latest line start at or before the block
@@ -301,7 +224,8 @@ inline bool QuietHit(const QuietMasks& masks, std::size_t block,
       (masks.ends << 1) | (search->starts_line ? std::uint64_t{1} : 0);
   // Columns hold no ";": the first ";" of a line is the first of its
   // source text, and a directive after it is none.
-  std::uint64_t comment = CommentBits(masks, search->in_comment);
+  std::uint64_t comment =
+      CommentBits(masks.ends, masks.semicolons, search->in_comment);
   std::uint64_t hits = (masks.dots & ~comment) | (masks.markers & line_starts);
   if (hits != 0) {
     int at = LowestBit(hits);
@@ -404,8 +328,13 @@ SourceFilter::SourceFilter(const ListingLayout& layout, std::string* DsegLines,
                            std::string* EsegLines, LineSearch search)
     : layout_(layout),
       search_(search),
+      search_quiet_(SearchFor(search)),
       DsegLines_(DsegLines),
-      EsegLines_(EsegLines) {}
+      EsegLines_(EsegLines) {
+  const std::string_view starts = layout.EndLineStarts();
+  end_starts_[0] = starts.empty() ? '\n' : starts[0];
+  end_starts_[1] = starts.size() < 2 ? end_starts_[0] : starts[1];
+}
 
 bool SourceFilter::Lines(std::string_view text) {
   if (text.empty() || ended_) return !ended_;
@@ -421,7 +350,7 @@ bool SourceFilter::Lines(std::string_view text) {
   bool have_ends = false;
   for (;;) {
     if (!line_found && Quiet()) {
-      line = NextLineWorthReading(text, line);
+      line = search_quiet_(text, line, end_starts_[0], end_starts_[1]);
       if (line >= size) return true;
       line_found = true;
       block = line;
@@ -458,23 +387,8 @@ bool SourceFilter::Lines(std::string_view text) {
 }
 
 bool SourceFilter::Quiet() const {
-  return search_ != LineSearch::kLineByLine &&
-         Segment_ == SegmentName::kCseg && statement_block_ == nullptr;
-}
-
-std::size_t SourceFilter::NextLineWorthReading(std::string_view text,
-                                               std::size_t from) const {
-  // In the code segment, with no statement open, a line matters only when it
-  // holds a directive, or when it may be the line after the program. A
-  // directive needs a "." with "G" four bytes on, and the line after the
-  // program starts with one of the layout's few bytes; the blocks show both
-  // for 64 bytes at a time. A "." with a "g" four on that starts no
-  // directive (".db 'g'") stops the search too, and the line is then read
-  // as any other.
-  const std::string_view starts = layout_.EndLineStarts();
-  const char marker0 = starts.empty() ? '\n' : starts[0];
-  const char marker1 = starts.size() < 2 ? marker0 : starts[1];
-  return SearchFor(search_)(text, from, marker0, marker1);
+  return search_ != LineSearch::kLineByLine && Segment_ == SegmentName::kCseg &&
+         statement_block_ == nullptr;
 }
 
 void SourceFilter::Line(std::string_view line) {

@@ -38,13 +38,18 @@ class SourceFilter {
   // holds a directive: in the code segment with no collected statement
   // open, nothing else changes the map.
   bool Quiet() const;
-  // Where the first line from `from`, a line start in `text`, that may
-  // matter while Quiet() starts; text.size() when none does.
-  std::size_t NextLineWorthReading(std::string_view text,
-                                   std::size_t from) const;
 
   const ListingLayout& layout_;
   const LineSearch search_;
+  // Passes over the lines of `text` from the line start `from` that cannot
+  // matter while Quiet(): to the first line holding a "." with "G" four
+  // bytes on before its first ";" (a directive may start there) or starting
+  // with one of the two bytes; text.size() when there is none.
+  std::size_t (*const search_quiet_)(std::string_view text, std::size_t from,
+                                     char start0, char start1);
+  // The bytes the line after the program may start with, as the layout
+  // names them (one given twice where it names one).
+  char end_starts_[2];
   std::string* DsegLines_;
   std::string* EsegLines_;
   SegmentName Segment_ = SegmentName::kCseg;
