@@ -37,34 +37,8 @@ constexpr std::size_t kAddressWidth = 6;
 // to pass the messages of a long header.
 constexpr std::size_t kHeadLines = 4000;
 
-// What each byte may be in the columns before the source text, looked up:
-// the columns of almost every line are read, a byte at a time, with no
-// branch a byte, since an early way out at an unforeseeable byte costs more
-// than reading a few bytes more.
-struct ByteKinds {
-  bool hex[256];
-  bool column[256];  // a blank or a hexadecimal digit
-};
-
-ByteKinds MakeByteKinds() {
-  ByteKinds kinds{};
-  for (int c = 0; c < 256; ++c) {
-    kinds.hex[c] = IsHexDigit(static_cast<char>(c));
-    kinds.column[c] = c == ' ' || kinds.hex[c];
-  }
-  return kinds;
-}
-
-const ByteKinds kByteKinds = MakeByteKinds();
-
-// Whether the `count` bytes at `p` are all of the kind `kind` marks.
-bool AllOfKind(const bool (&kind)[256], const char* p, std::size_t count) {
-  bool all = true;
-  for (std::size_t i = 0; i < count; ++i) {
-    all &= kind[static_cast<unsigned char>(p[i])];
-  }
-  return all;
-}
+// What the columns between the address and the mark may hold.
+const ByteSet kColumnBytes([](char c) { return c == ' ' || IsHexDigit(c); });
 
 // The mark before the source text: a blank, or "+" on a line of a macro's
 // expansion. Any other byte there makes the line no program line, so that
@@ -86,11 +60,11 @@ class Avrasm2Layout : public ListingLayout {
     const std::size_t mark = source_column_ - 1;
     const std::size_t size = line.size();
     if (size > kAddressWidth && line[kAddressWidth] == ' ' &&
-        AllOfKind(kByteKinds.hex, line.data(), kAddressWidth)) {
+        AllHexDigits(line.data(), kAddressWidth)) {
       const std::size_t columns = std::min(mark, size);
       if (columns > kAddressWidth &&
-          !AllOfKind(kByteKinds.column, line.data() + kAddressWidth,
-                     columns - kAddressWidth)) {
+          !kColumnBytes.HoldsAll(line.data() + kAddressWidth,
+                                 columns - kAddressWidth)) {
         return {LineRole::kOther, {}};
       }
       if (size > mark && !IsMark(line[mark])) return {LineRole::kOther, {}};

@@ -70,6 +70,29 @@ inline bool AllSpaces(const char* p, std::size_t count) {
   return differ == 0;
 }
 
+// A set of byte values, looked up: the columns of almost every line are read
+// against one, a byte at a time with no branch a byte.
+class ByteSet {
+ public:
+  // The bytes for which `in(c)` is true.
+  template <typename Predicate>
+  explicit ByteSet(Predicate in) {
+    for (int c = 0; c < 256; ++c) has_[c] = in(static_cast<char>(c));
+  }
+
+  // Whether the `count` bytes at `p` are all in the set.
+  bool HoldsAll(const char* p, std::size_t count) const {
+    bool all = true;
+    for (std::size_t i = 0; i < count; ++i) {
+      all &= has_[static_cast<unsigned char>(p[i])];
+    }
+    return all;
+  }
+
+ private:
+  bool has_[256];
+};
+
 // The first `most` lines of `head`, without their line ends; a CR, a LF and
 // a CR LF each end a line.
 std::vector<std::string_view> FirstLines(std::string_view head,

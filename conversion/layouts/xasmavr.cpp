@@ -32,27 +32,11 @@ constexpr std::size_t kSourceColumn = 40;
 // The blanks between the line number and the source text.
 constexpr std::size_t kGap = 3;
 
-// A byte of the columns before the source text: the address, code or data,
-// the segment mark with its colon, the macro mark, the line number.
-bool IsColumnByte(char c) {
+// What the columns before the source text may hold: the address, code or
+// data, the segment mark with its colon, the macro mark, the line number.
+const ByteSet kColumnBytes([](char c) {
   return c == ' ' || c == ':' || c == '+' || IsHexDigit(c);
-}
-
-// IsColumnByte for every byte, looked up: the columns of almost every line
-// are read, a byte at a time, with no branch a byte.
-struct ColumnBytes {
-  bool is[256];
-};
-
-ColumnBytes MakeColumnBytes() {
-  ColumnBytes table{};
-  for (int c = 0; c < 256; ++c) {
-    table.is[c] = IsColumnByte(static_cast<char>(c));
-  }
-  return table;
-}
-
-const ColumnBytes kColumnBytes = MakeColumnBytes();
+});
 
 class XasmavrLayout : public ListingLayout {
  public:
@@ -72,13 +56,9 @@ class XasmavrLayout : public ListingLayout {
       return {LineRole::kOther, {}};
     }
     std::string_view columns = line.substr(0, source_column_);
-    // Every byte looked at, with no branch a byte: these columns are read
-    // on almost every line.
-    bool all = true;
-    for (char c : columns) {
-      all &= kColumnBytes.is[static_cast<unsigned char>(c)];
+    if (!kColumnBytes.HoldsAll(columns.data(), columns.size())) {
+      return {LineRole::kOther, {}};
     }
-    if (!all) return {LineRole::kOther, {}};
     // The line number ends just before the gap; a line whose columns end
     // before it is data alone.
     const std::size_t number_end = source_column_ - kGap;
