@@ -89,29 +89,57 @@ try_installer() {
   wineserver -p || fail "cannot start wineserver"
   start_wine "$work/wineboot.log"
 
-  has_key() { timeout 30 "$wine" reg query "$1" $view >/dev/null 2>&1; }
+  # Runs reg.exe with arguments $@ in the registry view the installer uses,
+  # its output in $work/reg.out and $work/reg.err, its messages in English.
+  # Returns 0 when what was asked for is there, 1 when reg says it is not. A
+  # reg that could not start or lost its server (any other status, or 1
+  # without that message) is tried again, and the test fails if it never
+  # answers: a missing value is only ever reg's own answer.
+  reg_run() {
+    local status try
+    for ((try = 0; try < 3; try++)); do
+      status=0
+      LC_ALL=C.UTF-8 timeout 30 "$wine" reg "$@" $view >"$work/reg.out" 2>"$work/reg.err" ||
+        status=$?
+      [ "$status" = 0 ] && return 0
+      # reg writes its messages to stdout when that is not a console.
+      [ "$status" = 1 ] && grep -qi 'unable to find' "$work/reg.out" && return 1
+      echo "reg $* ended with status $status: $(cat "$work/reg.out" "$work/reg.err" | tr -d '\r')" >&2
+      sleep 1
+    done
+    fail "reg $* did not answer"
+  }
+  has_key() { reg_run query "$1"; }
   # The data of value $2 of key $1 (the default value if $2 is empty); fails
   # when there is no such value.
   reg_value() {
-    local out
     if [ -n "$2" ]; then
-      out=$(timeout 30 "$wine" reg query "$1" /v "$2" $view 2>/dev/null) || return 1
+      reg_run query "$1" /v "$2" || return 1
     else
-      out=$(timeout 30 "$wine" reg query "$1" /ve $view 2>/dev/null) || return 1
+      reg_run query "$1" /ve || return 1
     fi
-    tr -d '\r' <<<"$out" | sed -n 's/^    .*    REG_[A-Z_]*    //p' | head -n 1
+    tr -d '\r' <"$work/reg.out" | sed -n 's/^    .*    REG_[A-Z_]*    //p' | head -n 1
   }
+  # A value missing on the first reading is read again for a few seconds
+  # before the test gives up: once in a long while, under load, a value the
+  # installer wrote was not found in Wine's registry right after it ended.
   expect_value() {
-    local data
-    data=$(reg_value "$1" "$2") || fail "no value '$2' in $1"
+    local data tries=0
+    until data=$(reg_value "$1" "$2"); do
+      ((++tries < 5)) ||
+        fail "no value '$2' in $1; what its parent holds: $(
+          reg_run query "${1%\\*}" /s && tr -d '\r' <"$work/reg.out")"
+      sleep 1
+    done
+    ((tries == 0)) || echo "value '$2' in $1 found at try $((tries + 1))"
     [ "$data" = "$3" ] || fail "$1 '$2' is '$data', not '$3'"
   }
   expect_no_value() {
     ! reg_value "$1" "$2" >/dev/null || fail "value '$2' left in $1"
   }
   set_path() {
-    timeout 30 "$wine" reg add "$environment" /v Path /t REG_EXPAND_SZ /d "$1" /f $view \
-      >/dev/null 2>&1 || fail "cannot set PATH"
+    reg_run add "$environment" /v Path /t REG_EXPAND_SZ /d "$1" /f ||
+      fail "cannot set PATH"
   }
   run_installer() {
     timeout 120 "$wine" "$installer" /S >"$work/install.log" 2>&1 ||
@@ -143,9 +171,9 @@ try_installer() {
   open_command="\"$install_dir\\quorvane.exe\" \"%1\""
 
   # What another program registered for listings; the install must not take it.
-  timeout 30 "$wine" reg add "$classes\\.lst" /ve /d txtfile /f $view >/dev/null 2>&1 &&
-    timeout 30 "$wine" reg add "$classes\\.lst\\OpenWithProgids" /v Other.Listing /d "" /f $view \
-      >/dev/null 2>&1 || fail "cannot register the other program"
+  reg_run add "$classes\\.lst" /ve /d txtfile /f &&
+    reg_run add "$classes\\.lst\\OpenWithProgids" /v Other.Listing /d "" /f ||
+    fail "cannot register the other program"
   path_before=$(reg_value "$environment" Path) || fail "no system PATH"
 
   run_installer
