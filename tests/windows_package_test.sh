@@ -120,18 +120,23 @@ try_installer() {
     fi
     tr -d '\r' <"$work/reg.out" | sed -n 's/^    .*    REG_[A-Z_]*    //p' | head -n 1
   }
-  # A value missing on the first reading is read again for a few seconds
-  # before the test gives up: once in a long while, under load, a value the
-  # installer wrote was not found in Wine's registry right after it ended.
-  expect_value() {
-    local data tries=0
-    until data=$(reg_value "$1" "$2"); do
+  # The data of a value the installer wrote, as reg_value gives it. One
+  # missing on the first reading is read again for a few seconds before the
+  # test gives up: once in a long while, under load, a value the installer
+  # wrote was not found in Wine's registry right after it ended.
+  written_value() {
+    local tries=0
+    until reg_value "$1" "$2"; do
       ((++tries < 5)) ||
         fail "no value '$2' in $1; what its parent holds: $(
           reg_run query "${1%\\*}" /s && tr -d '\r' <"$work/reg.out")"
       sleep 1
     done
-    ((tries == 0)) || echo "value '$2' in $1 found at try $((tries + 1))"
+    ((tries == 0)) || echo "value '$2' in $1 found at try $((tries + 1))" >&2
+  }
+  expect_value() {
+    local data
+    data=$(written_value "$1" "$2") || exit 1
     [ "$data" = "$3" ] || fail "$1 '$2' is '$data', not '$3'"
   }
   expect_no_value() {
@@ -149,8 +154,7 @@ try_installer() {
   # starts a copy of itself and returns at once; the copy removes the folder.
   run_uninstaller() {
     local quiet exe
-    quiet=$(reg_value "$uninstall_key" QuietUninstallString) ||
-      fail "no QuietUninstallString"
+    quiet=$(written_value "$uninstall_key" QuietUninstallString) || exit 1
     [[ $quiet =~ ^\"([^\"]+)\"\ /S$ ]] || fail "QuietUninstallString is '$quiet'"
     exe=${BASH_REMATCH[1]}
     timeout 120 "$wine" "$exe" /S >"$work/uninstall.log" 2>&1 ||
