@@ -792,38 +792,31 @@ void ListingGenerator::Finish(std::string* out) {
       line("");
       line(".dseg memory use counts only the room reserved with .byte");
       line("");
-      line("\"ATmega328P\" register use summary:");
-      std::string row;
-      for (std::size_t i = 0; i < sizeof kRegisters / sizeof *kRegisters; ++i) {
-        std::string_view name = kRegisters[i];
-        row.append(name);
-        row.append(3 - name.size(), ' ');
-        row.append(": ");
-        AppendDecimal(Below(300), 3, &row);
-        row.push_back(' ');
-        if (i % 8 == 7) {
-          line(row);
-          row.clear();
+      // "name: count" for each name, `per_row` to a line, the names
+      // padded to `width`.
+      const auto use_counts = [&](const char* const* names, std::size_t count,
+                                  std::size_t width, std::size_t per_row) {
+        std::string row;
+        for (std::size_t i = 0; i < count; ++i) {
+          std::string_view name = names[i];
+          row.append(name);
+          row.append(width - name.size(), ' ');
+          row.append(": ");
+          AppendDecimal(Below(300), 3, &row);
+          row.push_back(' ');
+          if (i % per_row == per_row - 1) {
+            line(row);
+            row.clear();
+          }
         }
-      }
-      if (!row.empty()) line(row);
+        if (!row.empty()) line(row);
+      };
+      line("\"ATmega328P\" register use summary:");
+      use_counts(kRegisters, sizeof kRegisters / sizeof *kRegisters, 3, 8);
       line("Registers used: 12 out of 35 (34.3%)");
       line("");
       line("\"ATmega328P\" instruction use summary:");
-      row.clear();
-      for (std::size_t i = 0; i < sizeof kMnemonics / sizeof *kMnemonics; ++i) {
-        std::size_t start = row.size();
-        row.append(kMnemonics[i]);
-        PadTo(start, 6, &row);
-        row.append(": ");
-        AppendDecimal(Below(300), 3, &row);
-        row.push_back(' ');
-        if (i % 6 == 5) {
-          line(row);
-          row.clear();
-        }
-      }
-      if (!row.empty()) line(row);
+      use_counts(kMnemonics, sizeof kMnemonics / sizeof *kMnemonics, 6, 6);
       line("Instructions used: 27 out of 113 (23.9%)");
       line("");
       line("\"ATmega328P\" memory use summary [bytes]:");
