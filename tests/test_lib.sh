@@ -117,3 +117,25 @@ close_window_expecting() {
   [ "$status" = "$expected" ] ||
     fail "exit status $status after $after, not $expected"
 }
+
+# Waits up to $1 seconds for the program started in the background as
+# app_pid to end by itself after a run with --labels-only on a listing whose
+# assembler is not recognised, and checks that it exits with 0, that the map
+# $2 is the caller's expected_map, that stderr ($work/err) holds only the
+# note naming the listing as $3, and that no window titled $title is left.
+# Uses the caller's `dead` and X helper, x_window.
+expect_unrecognised_labels_only_run() {
+  local limit=$1 map=$2 shown=$3 status=0
+  wait_until "$limit" dead ||
+    fail "the window did not close after a successful run with --labels-only"
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [ "$status" = 0 ] ||
+    fail "exit status $status with --labels-only: $(cat "$work/err")"
+  cmp "$expected_map" "$map" || fail "$(basename "$map") differs from $expected_map"
+  printf '%s\n' "quorvane: note: the assembler that wrote '$shown' was not recognised; the map holds every label line, as without --labels-only" >"$work/expected_err"
+  diff -u "$work/expected_err" "$work/err" >&2 ||
+    fail "stderr differs with --labels-only on an unknown listing"
+  [ "$(timeout 30 "$x_window" count "$title")" = 0 ] ||
+    fail "a window titled '$title' is left after --labels-only"
+}

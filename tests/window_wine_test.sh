@@ -121,17 +121,5 @@ cp "$listing" "$work/other.lst"
 other=$(windows_path "$work/other")
 "$wine" "$quorvane" --labels-only "$other.asm" >"$work/out" 2>"$work/err" &
 app_pid=$!
-wait_until 60 dead ||
-  fail "the window did not close after a successful run with --labels-only"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" = 0 ] ||
-  fail "exit status $status with --labels-only: $(cat "$work/err")"
-cmp "$expected_map" "$work/other.map" || fail "other.map differs from $expected_map"
-printf '%s\n' "quorvane: note: the assembler that wrote '$other.lst' was not recognised; the map holds every label line, as without --labels-only" >"$work/expected_err"
-diff -u "$work/expected_err" "$work/err" >&2 ||
-  fail "stderr differs with --labels-only on an unknown listing"
-[ "$(timeout 30 "$x_window" count "$title")" = 0 ] ||
-  fail "a window titled '$title' is left after --labels-only"
+expect_unrecognised_labels_only_run 60 "$work/other.map" "$other.lst"
 echo "PASS"

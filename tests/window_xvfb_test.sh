@@ -98,17 +98,5 @@ cmp "$expected_map" "$work/good.map" || fail "good.map differs from $expected_ma
 cp "$listing" "$work/other.lst"
 "$quorvane" --labels-only "$work/other.asm" >"$work/out" 2>"$work/err" &
 app_pid=$!
-wait_until 20 dead ||
-  fail "the window did not close after a successful run with --labels-only"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" = 0 ] ||
-  fail "exit status $status with --labels-only: $(cat "$work/err")"
-cmp "$expected_map" "$work/other.map" || fail "other.map differs from $expected_map"
-printf '%s\n' "quorvane: note: the assembler that wrote '$work/other.lst' was not recognised; the map holds every label line, as without --labels-only" >"$work/expected_err"
-diff -u "$work/expected_err" "$work/err" >&2 ||
-  fail "stderr differs with --labels-only on an unknown listing"
-[ "$(timeout 30 "$x_window" count "$title")" = 0 ] ||
-  fail "a window titled '$title' is left after --labels-only"
+expect_unrecognised_labels_only_run 20 "$work/other.map" "$work/other.lst"
 echo "PASS"
