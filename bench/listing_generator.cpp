@@ -292,6 +292,20 @@ void PadTo(std::size_t start, std::size_t column, std::string* out) {
   out->append(used < column ? column - used : 1, ' ');
 }
 
+// XASMAVR's data bytes, a blank after each, then its segment mark (":D")
+// at the mark's column of the line that started at `start`.
+void AppendXasmavrBytesAndMark(const std::uint8_t* bytes, int count,
+                               char segment, std::size_t start,
+                               std::string* out) {
+  for (int i = 0; i < count; ++i) {
+    AppendCased(bytes[i], 2, true, out);
+    out->push_back(' ');
+  }
+  PadTo(start, kXasmavrMarkColumn, out);
+  out->push_back(':');
+  out->push_back(segment);
+}
+
 }  // namespace
 
 bool ParseListingStyle(std::string_view name, ListingStyle* style) {
@@ -463,13 +477,8 @@ void ListingGenerator::AppendProgramLine(const Columns& columns,
           AppendCased(columns.word[i] >> 8, 2, true, out);
           out->push_back(' ');
         }
-        for (int i = 0; i < columns.bytes; ++i) {
-          AppendCased(columns.byte[i], 2, true, out);
-          out->push_back(' ');
-        }
-        PadTo(start, kXasmavrMarkColumn, out);
-        out->push_back(':');
-        out->push_back(columns.segment);
+        AppendXasmavrBytesAndMark(columns.byte, columns.bytes,
+                                  columns.segment, start, out);
         out->push_back(' ');
         out->push_back(columns.macro ? '+' : ' ');
       } else {
@@ -543,13 +552,8 @@ void ListingGenerator::AppendDataAlone(const Columns& columns,
         AppendCased(columns.word[i], 4, true, out);
         out->push_back(' ');
       }
-      for (int i = 0; i < columns.bytes; ++i) {
-        AppendCased(columns.byte[i], 2, true, out);
-        out->push_back(' ');
-      }
-      PadTo(start, kXasmavrMarkColumn, out);
-      out->push_back(':');
-      out->push_back(columns.segment);
+      AppendXasmavrBytesAndMark(columns.byte, columns.bytes, columns.segment,
+                                start, out);
       break;
   }
   EndStyledLine(out);
