@@ -97,7 +97,9 @@ void Convert(const RunArguments& arguments, RunFields* fields,
 }  // namespace
 
 bool ConversionRun(const RunArguments& arguments, RunFields* fields,
-                   RunWindow* window, std::string* error, std::string* note) {
+                   RunWindow* window, std::string* error, std::string* note,
+                   std::string* memory_text) {
+  (void)memory_text;
   std::string unused_note;
   if (note == nullptr) note = &unused_note;
   note->clear();

@@ -42,6 +42,11 @@ struct RunArguments {
   /// source text only, over the program's own lines, where the listing's
   /// assembler is known.
   bool labels_only = false;
+  /// Whether the memory report is made besides the map (--memory).
+  bool memory = false;
+  /// The file the report is written to, its format told by its name; empty
+  /// with `memory` for the text report handed back to the caller to print.
+  std::string memory_path;
   /// What is wrong with the command line, empty when nothing is: the run then
   /// fails at once with this as its reason, before any path is derived.
   std::string usage_error;
@@ -73,10 +78,13 @@ class RunWindow {
 /// path that leads to the listing itself fails before the map is created, so
 /// the listing is never replaced. `*note`, where given, is set to a remark
 /// for the user that is no failure, or emptied: with `labels_only`, that the
-/// listing's assembler was not recognised.
+/// listing's assembler was not recognised. `*memory_text`, where given, is
+/// set to the text memory report when `memory` asks for one without a file,
+/// or emptied.
 bool ConversionRun(const RunArguments& arguments, RunFields* fields,
                    RunWindow* window, std::string* error,
-                   std::string* note = nullptr);
+                   std::string* note = nullptr,
+                   std::string* memory_text = nullptr);
 
 }  // namespace quorvane
 

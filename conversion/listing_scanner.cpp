@@ -6,6 +6,7 @@
 
 #include "conversion/line_filter.h"
 #include "conversion/listing_layout.h"
+#include "conversion/memory_report.h"
 #include "conversion/source_filter.h"
 #include "runtime/line_reader.h"
 
@@ -23,7 +24,8 @@ void ScanListing(LineReader* ListFile, std::string* DsegLines,
 }
 
 std::string ScanListingLabelsOnly(LineReader* ListFile, std::string* DsegLines,
-                                  std::string* EsegLines) {
+                                  std::string* EsegLines,
+                                  MemoryReport* report) {
   // The first lines tell the assembler; an AVRASM2 listing may open with
   // many lines of messages before its program shows its columns.
   constexpr std::size_t kHeadSize = 64 * 1024;
@@ -54,6 +56,7 @@ std::string ScanListingLabelsOnly(LineReader* ListFile, std::string* DsegLines,
     while (ListFile->ReadLines(&lines) && filter.Lines(lines)) {
     }
   }
+  if (report != nullptr) report->assembler = layout->Name();
   return layout->Name();
 }
 

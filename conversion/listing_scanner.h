@@ -6,6 +6,7 @@
 namespace quorvane {
 
 class LineReader;
+struct MemoryReport;
 
 /// Reads the listing to its end and appends every label line of the data
 /// segment to `*DsegLines` and of the EEPROM segment to `*EsegLines`, each line
@@ -23,9 +24,12 @@ void ScanListing(LineReader* ListFile, std::string* DsegLines,
 /// the label lines alone, without the columns, messages and summaries an
 /// assembler adds. The assembler is recognised from the listing's first
 /// lines. Returns its name; empty when no known assembler wrote the listing,
-/// and the blocks then hold what ScanListing gives.
+/// and the blocks then hold what ScanListing gives. With `report`, also
+/// fills its assembler, device and segments from what the layout reads of
+/// the listing (left empty when no known assembler wrote it).
 std::string ScanListingLabelsOnly(LineReader* ListFile, std::string* DsegLines,
-                                  std::string* EsegLines);
+                                  std::string* EsegLines,
+                                  MemoryReport* report = nullptr);
 
 }  // namespace quorvane
 
