@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvane {
@@ -23,6 +24,10 @@ struct MemoryLabel {
 
 /// What the program takes of one memory.
 struct MemorySegment {
+  MemorySegment() = default;
+  explicit MemorySegment(std::string segment_name)
+      : name(std::move(segment_name)) {}
+
   /// ".DSEG" (SRAM) or ".ESEG" (EEPROM).
   std::string name;
   /// The memory's first address and its size in bytes, where the part is
@@ -44,7 +49,7 @@ struct MemoryReport {
   std::string assembler;
   std::optional<std::string> device;
   /// .DSEG, then .ESEG.
-  MemorySegment segments[2] = {{".DSEG"}, {".ESEG"}};
+  MemorySegment segments[2] = {MemorySegment(".DSEG"), MemorySegment(".ESEG")};
 };
 
 enum class ReportFormat { kText, kJson, kCsv };
