@@ -60,4 +60,11 @@ std::string ScanListingLabelsOnly(LineReader* ListFile, std::string* DsegLines,
   return layout->Name();
 }
 
+std::string ScanListingAndReport(LineReader* ListFile, bool labels_only,
+                                 std::string* DsegLines,
+                                 std::string* EsegLines, MemoryReport* report) {
+  (void)labels_only;
+  return ScanListingLabelsOnly(ListFile, DsegLines, EsegLines, report);
+}
+
 }  // namespace quorvane

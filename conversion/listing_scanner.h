@@ -31,6 +31,16 @@ std::string ScanListingLabelsOnly(LineReader* ListFile, std::string* DsegLines,
                                   std::string* EsegLines,
                                   MemoryReport* report = nullptr);
 
+/// Reads the listing once for both the map and the memory report: fills
+/// the blocks as ScanListing does or, with `labels_only`, as
+/// ScanListingLabelsOnly does, and `*report` (but for its `listing`) from
+/// what the layout of the listing's assembler reads of it. Returns that
+/// assembler's name; empty when no known assembler wrote the listing, and
+/// `*report` is then left as it was.
+std::string ScanListingAndReport(LineReader* ListFile, bool labels_only,
+                                 std::string* DsegLines,
+                                 std::string* EsegLines, MemoryReport* report);
+
 }  // namespace quorvane
 
 #endif  // QUORVANE_CONVERSION_LISTING_SCANNER_H_
