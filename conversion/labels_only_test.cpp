@@ -217,7 +217,7 @@ TEST(ScanListingLabelsOnly, KeepsTheLabelLinesAloneOfEachAssembler) {
       // The address column's colon; the data of a .db on the line under it;
       // a remark of the assembler's after data bytes.
       {"avra", kAvraListing, "avra 1.4.2",
-       Lines(kAvraListing, {"toggles:", "scratch:", "msg:", "486900"}),
+       Lines(kAvraListing, {"toggles:", "scratch:"}),
        Lines(kAvraListing, {"period:", "E:000000 FA01"})},
       // The line numbers' colons, the warnings' File: and Source line:, and
       // the tables after a program that ends in the EEPROM segment.

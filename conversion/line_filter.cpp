@@ -61,7 +61,8 @@ void AppendLine(const char* begin, const char* end, std::string* block) {
 
 }  // namespace
 
-bool JudgeText(std::string_view LineText, SegmentName* segment) {
+bool JudgeText(std::string_view LineText, SegmentName* segment,
+               bool* has_directive) {
   // Only the part before the first ";" is looked at; a directive or colon
   // in a comment means nothing. One pass finds the end of that part, any
   // colon, and the directives, which can only stand where a "." does.
@@ -93,6 +94,7 @@ bool JudgeText(std::string_view LineText, SegmentName* segment) {
   // Several directives on one line: the later test in this order wins,
   // whatever their order in the line.
   SegmentName& Segment = *segment;
+  if (has_directive != nullptr) *has_directive = dseg || cseg || eseg;
   if (dseg) Segment = SegmentName::kDseg;
   if (cseg) Segment = SegmentName::kCseg;
   if (eseg) Segment = SegmentName::kEseg;

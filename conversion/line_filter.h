@@ -28,8 +28,10 @@ enum class LineSearch {
 /// Judges one line's text by the scanner's rules: applies the segment
 /// directives before its first ";" to `*Segment`, the last of ".DSEG",
 /// ".CSEG", ".ESEG" in that order winning, and returns whether a ":" stands
-/// before that ";".
-bool JudgeText(std::string_view text, SegmentName* Segment);
+/// before that ";". `*has_directive`, where given, tells whether the text
+/// held a segment directive, also one that left `*Segment` as it was.
+bool JudgeText(std::string_view text, SegmentName* Segment,
+               bool* has_directive = nullptr);
 
 /// Judges every line of `text` by the scanner's rules: follows the segment in
 /// `*Segment` and appends each label line of the data and EEPROM segments to

@@ -22,10 +22,25 @@ enum class LineRole {
   kEnd,
 };
 
+/// What a line's columns prove of the segment the assembler put it in.
+enum class SegmentProof {
+  /// Nothing: no columns, or none that tell.
+  kNone,
+  kCode,
+  kData,
+  kEeprom,
+  /// Not the code segment, without telling which of the other two: data
+  /// bytes or an address alone, as both the data and the EEPROM segment
+  /// show them.
+  kNotCode,
+};
+
 struct LayoutLine {
   LineRole role;
   /// For kSource, the line's source text, a part of the line.
   std::string_view source;
+  /// For kSource and kColumnsOnly.
+  SegmentProof proof = SegmentProof::kNone;
 };
 
 /// How one assembler lays out its listing.
@@ -39,10 +54,21 @@ class ListingLayout {
   /// What `line`, given without its line end, is in this layout.
   virtual LayoutLine Read(std::string_view line) const = 0;
 
-  /// The bytes, at most two, that a line Read() takes for kEnd may start
-  /// with: lines starting otherwise need not be read in the code segment
-  /// unless they hold a directive.
-  virtual std::string_view EndLineStarts() const = 0;
+  /// The bytes, at most four, that a line may start with to matter in the
+  /// code segment besides one holding a directive: the line Read() takes
+  /// for kEnd, and a line whose columns prove the data or EEPROM segment
+  /// by a mark at the line's start. Other lines need not be read there.
+  virtual std::string_view QuietLineStarts() const = 0;
+
+  /// Whether the columns prove the data or EEPROM segment by a mark of a
+  /// colon and "D" or "E" (in either case) within the line, which then
+  /// needs reading in the code segment too.
+  virtual bool MarksSegmentAfterColon() const { return false; }
+
+  /// Whether the columns can prove the data or EEPROM segment, not only
+  /// the code segment: a label line in the code segment may then still
+  /// turn out to lie in one of them.
+  virtual bool ProvesDataSegments() const { return false; }
 };
 
 /// The layout of the assembler that wrote the listing whose first lines are

@@ -56,6 +56,7 @@ std::string ScanListingLabelsOnly(LineReader* ListFile, std::string* DsegLines,
     while (ListFile->ReadLines(&lines) && filter.Lines(lines)) {
     }
   }
+  filter.Finish();
   if (report != nullptr) report->assembler = layout->Name();
   return layout->Name();
 }

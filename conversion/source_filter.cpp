@@ -99,27 +99,35 @@ std::uint64_t LineEnds(const char* p) {
 // code segment, bit i standing for byte i.
 struct QuietMasks {
   std::uint64_t ends;     // CR or LF
-  std::uint64_t dots;     // a "." with "G" or "g" four bytes on: a directive
-  std::uint64_t markers;  // a byte the line after the program may start with
+  std::uint64_t dots;     // a "." with "G" or "g" four bytes on: a directive,
+                          // or the layout's segment mark ":D" or ":E"
+  std::uint64_t markers;  // a byte such a line may start with
   std::uint64_t semicolons;
 };
 
 // The masks of the 64 bytes at `p`; the four bytes after them are read too.
 // Eight bytes at a time.
-QuietMasks ClassifyQuietPlain(const char* p, char marker0, char marker1) {
+QuietMasks ClassifyQuietPlain(const char* p, const QuietStops& stops) {
   QuietMasks masks{0, 0, 0, 0};
   for (int k = 0; k < 8; ++k) {
     std::uint64_t word = LoadWord(p + 8 * k);
+    std::uint64_t next = LoadWord(p + 8 * k + 1) | (kOnes * 0x20);
     std::uint64_t ahead = LoadWord(p + 8 * k + 4) | (kOnes * 0x20);
     const int shift = 8 * k;
     masks.ends |=
         GatherHighBits(BytesEqual(word, '\r') | BytesEqual(word, '\n'))
         << shift;
-    masks.dots |= GatherHighBits(BytesEqual(word, '.') & BytesEqual(ahead, 'g'))
-                  << shift;
-    masks.markers |=
-        GatherHighBits(BytesEqual(word, marker0) | BytesEqual(word, marker1))
+    masks.dots |=
+        GatherHighBits((BytesEqual(word, '.') & BytesEqual(ahead, 'g')) |
+                       (BytesEqual(word, stops.mark_lead) &
+                        (BytesEqual(next, stops.mark_data) |
+                         BytesEqual(next, stops.mark_eeprom))))
         << shift;
+    masks.markers |= GatherHighBits(BytesEqual(word, stops.starts[0]) |
+                                    BytesEqual(word, stops.starts[1]) |
+                                    BytesEqual(word, stops.starts[2]) |
+                                    BytesEqual(word, stops.starts[3]))
+                     << shift;
     masks.semicolons |= GatherHighBits(BytesEqual(word, ';')) << shift;
   }
   return masks;
@@ -139,19 +147,26 @@ QuietMasks ClassifyQuietPlain(const char* p, char marker0, char marker1) {
 #endif
 
 inline __attribute__((always_inline, target("sse2"))) QuietMasks
-ClassifyQuietSse2(const char* p, char marker0, char marker1) {
+ClassifyQuietSse2(const char* p, const QuietStops& stops) {
   QuietMasks masks{0, 0, 0, 0};
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i dot = _mm_set1_epi8('.');
   const __m128i lower = _mm_set1_epi8(0x20);
   const __m128i g = _mm_set1_epi8('g');
-  const __m128i m0 = _mm_set1_epi8(marker0);
-  const __m128i m1 = _mm_set1_epi8(marker1);
+  const __m128i m0 = _mm_set1_epi8(stops.starts[0]);
+  const __m128i m1 = _mm_set1_epi8(stops.starts[1]);
+  const __m128i m2 = _mm_set1_epi8(stops.starts[2]);
+  const __m128i m3 = _mm_set1_epi8(stops.starts[3]);
+  const __m128i lead = _mm_set1_epi8(stops.mark_lead);
+  const __m128i data = _mm_set1_epi8(stops.mark_data);
+  const __m128i eeprom = _mm_set1_epi8(stops.mark_eeprom);
   const __m128i semicolon = _mm_set1_epi8(';');
   for (int k = 0; k < 4; ++k) {
     const char* at = p + 16 * k;
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i next = _mm_or_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)), lower);
     __m128i ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 4));
     const int shift = 16 * k;
 #define QUORVANE_QUIET_BITS(found)                           \
@@ -160,11 +175,17 @@ ClassifyQuietSse2(const char* p, char marker0, char marker1) {
    << shift)
     masks.ends |= QUORVANE_QUIET_BITS(
         _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
-    masks.dots |= QUORVANE_QUIET_BITS(
+    masks.dots |= QUORVANE_QUIET_BITS(_mm_or_si128(
         _mm_and_si128(_mm_cmpeq_epi8(bytes, dot),
-                      _mm_cmpeq_epi8(_mm_or_si128(ahead, lower), g)));
+                      _mm_cmpeq_epi8(_mm_or_si128(ahead, lower), g)),
+        _mm_and_si128(_mm_cmpeq_epi8(bytes, lead),
+                      _mm_or_si128(_mm_cmpeq_epi8(next, data),
+                                   _mm_cmpeq_epi8(next, eeprom)))));
     masks.markers |= QUORVANE_QUIET_BITS(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, m0), _mm_cmpeq_epi8(bytes, m1)));
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, m0),
+                                  _mm_cmpeq_epi8(bytes, m1)),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, m2),
+                                  _mm_cmpeq_epi8(bytes, m3))));
     masks.semicolons |= QUORVANE_QUIET_BITS(_mm_cmpeq_epi8(bytes, semicolon));
 #undef QUORVANE_QUIET_BITS
   }
@@ -172,19 +193,26 @@ ClassifyQuietSse2(const char* p, char marker0, char marker1) {
 }
 
 inline __attribute__((always_inline, target("avx2"))) QuietMasks
-ClassifyQuietAvx2(const char* p, char marker0, char marker1) {
+ClassifyQuietAvx2(const char* p, const QuietStops& stops) {
   QuietMasks masks{0, 0, 0, 0};
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i dot = _mm256_set1_epi8('.');
   const __m256i lower = _mm256_set1_epi8(0x20);
   const __m256i g = _mm256_set1_epi8('g');
-  const __m256i m0 = _mm256_set1_epi8(marker0);
-  const __m256i m1 = _mm256_set1_epi8(marker1);
+  const __m256i m0 = _mm256_set1_epi8(stops.starts[0]);
+  const __m256i m1 = _mm256_set1_epi8(stops.starts[1]);
+  const __m256i m2 = _mm256_set1_epi8(stops.starts[2]);
+  const __m256i m3 = _mm256_set1_epi8(stops.starts[3]);
+  const __m256i lead = _mm256_set1_epi8(stops.mark_lead);
+  const __m256i data = _mm256_set1_epi8(stops.mark_data);
+  const __m256i eeprom = _mm256_set1_epi8(stops.mark_eeprom);
   const __m256i semicolon = _mm256_set1_epi8(';');
   for (int k = 0; k < 2; ++k) {
     const char* at = p + 32 * k;
     __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    __m256i next = _mm256_or_si256(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)), lower);
     __m256i ahead =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 4));
     const int shift = 32 * k;
@@ -194,11 +222,17 @@ ClassifyQuietAvx2(const char* p, char marker0, char marker1) {
    << shift)
     masks.ends |= QUORVANE_QUIET_BITS(_mm256_or_si256(
         _mm256_cmpeq_epi8(bytes, cr), _mm256_cmpeq_epi8(bytes, lf)));
-    masks.dots |= QUORVANE_QUIET_BITS(
+    masks.dots |= QUORVANE_QUIET_BITS(_mm256_or_si256(
         _mm256_and_si256(_mm256_cmpeq_epi8(bytes, dot),
-                         _mm256_cmpeq_epi8(_mm256_or_si256(ahead, lower), g)));
+                         _mm256_cmpeq_epi8(_mm256_or_si256(ahead, lower), g)),
+        _mm256_and_si256(_mm256_cmpeq_epi8(bytes, lead),
+                         _mm256_or_si256(_mm256_cmpeq_epi8(next, data),
+                                         _mm256_cmpeq_epi8(next, eeprom)))));
     masks.markers |= QUORVANE_QUIET_BITS(_mm256_or_si256(
-        _mm256_cmpeq_epi8(bytes, m0), _mm256_cmpeq_epi8(bytes, m1)));
+        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, m0),
+                        _mm256_cmpeq_epi8(bytes, m1)),
+        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, m2),
+                        _mm256_cmpeq_epi8(bytes, m3))));
     masks.semicolons |=
         QUORVANE_QUIET_BITS(_mm256_cmpeq_epi8(bytes, semicolon));
 #undef QUORVANE_QUIET_BITS
@@ -241,14 +275,14 @@ inline bool QuietHit(const QuietMasks& masks, std::size_t block,
 
 // The search over the last bytes of `text`, fewer than a block and the
 // four bytes it looks ahead, a block at a time through a copy.
-std::size_t SearchTail(std::string_view text, std::size_t block, char marker0,
-                       char marker1, QuietSearch* search) {
+std::size_t SearchTail(std::string_view text, std::size_t block,
+                       const QuietStops& stops, QuietSearch* search) {
   for (; block < text.size(); block += kBlock) {
     const std::size_t left = text.size() - block;
     char copy[kBlock + 4] = {};
     std::memcpy(copy, text.data() + block,
                 left < sizeof copy ? left : sizeof copy);
-    QuietMasks masks = ClassifyQuietPlain(copy, marker0, marker1);
+    QuietMasks masks = ClassifyQuietPlain(copy, stops);
     if (left < kBlock) {
       // Bytes past the end are no line end: only hits need clearing.
       std::uint64_t past = ~std::uint64_t{0} << left;
@@ -262,51 +296,48 @@ std::size_t SearchTail(std::string_view text, std::size_t block, char marker0,
 
 // The search, a block of 64 bytes at a time, classified by `classify`
 // (written out once for each width, so that it is inlined).
-std::size_t SearchPlain(std::string_view text, std::size_t from, char marker0,
-                        char marker1) {
+std::size_t SearchPlain(std::string_view text, std::size_t from,
+                        const QuietStops& stops) {
   QuietSearch search{from, true, false};
   std::size_t block = from;
   for (; text.size() - block >= kBlock + 4; block += kBlock) {
-    if (QuietHit(ClassifyQuietPlain(text.data() + block, marker0, marker1),
-                 block, &search)) {
+    if (QuietHit(ClassifyQuietPlain(text.data() + block, stops), block, &search)) {
       return search.line;
     }
   }
-  return SearchTail(text, block, marker0, marker1, &search);
+  return SearchTail(text, block, stops, &search);
 }
 
 #ifdef QUORVANE_QUIET_X86_PATHS
 __attribute__((QUORVANE_QUIET_ALIGNS_STACK target("sse2"))) std::size_t
-SearchSse2(std::string_view text, std::size_t from, char marker0,
-           char marker1) {
+SearchSse2(std::string_view text, std::size_t from,
+           const QuietStops& stops) {
   QuietSearch search{from, true, false};
   std::size_t block = from;
   for (; text.size() - block >= kBlock + 4; block += kBlock) {
-    if (QuietHit(ClassifyQuietSse2(text.data() + block, marker0, marker1),
-                 block, &search)) {
+    if (QuietHit(ClassifyQuietSse2(text.data() + block, stops), block, &search)) {
       return search.line;
     }
   }
-  return SearchTail(text, block, marker0, marker1, &search);
+  return SearchTail(text, block, stops, &search);
 }
 
 __attribute__((QUORVANE_QUIET_ALIGNS_STACK target("avx2"))) std::size_t
-SearchAvx2(std::string_view text, std::size_t from, char marker0,
-           char marker1) {
+SearchAvx2(std::string_view text, std::size_t from,
+           const QuietStops& stops) {
   QuietSearch search{from, true, false};
   std::size_t block = from;
   for (; text.size() - block >= kBlock + 4; block += kBlock) {
-    if (QuietHit(ClassifyQuietAvx2(text.data() + block, marker0, marker1),
-                 block, &search)) {
+    if (QuietHit(ClassifyQuietAvx2(text.data() + block, stops), block, &search)) {
       return search.line;
     }
   }
-  return SearchTail(text, block, marker0, marker1, &search);
+  return SearchTail(text, block, stops, &search);
 }
 #endif
 
 using Search = std::size_t (*)(std::string_view text, std::size_t from,
-                               char marker0, char marker1);
+                               const QuietStops& stops);
 
 // The search `search` asks for, as wide as the processor allows: AVX2,
 // else SSE2 on x86 (32-bit and 64-bit), else eight bytes at a time.
@@ -322,6 +353,29 @@ Search SearchFor(LineSearch search) {
   return SearchPlain;
 }
 
+// The stops a layout asks for, every unused place filled with a byte that
+// lines do not hold, or whose hits cost only a line read.
+QuietStops StopsOf(const ListingLayout& layout) {
+  QuietStops stops{{'\n', '\n', '\n', '\n'}, '\0', ' ', ' '};
+  const std::string_view starts = layout.QuietLineStarts();
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (!starts.empty()) stops.starts[i] = starts[i < starts.size() ? i : 0];
+  }
+  if (layout.MarksSegmentAfterColon()) {
+    stops.mark_lead = ':';
+    stops.mark_data = 'd';
+    stops.mark_eeprom = 'e';
+  }
+  return stops;
+}
+
+// Whether the columns of a line read as `read` prove the code segment.
+bool ProvesCode(const LayoutLine& read) {
+  return (read.role == LineRole::kSource ||
+          read.role == LineRole::kColumnsOnly) &&
+         read.proof == SegmentProof::kCode;
+}
+
 }  // namespace
 
 SourceFilter::SourceFilter(const ListingLayout& layout, std::string* DsegLines,
@@ -329,12 +383,10 @@ SourceFilter::SourceFilter(const ListingLayout& layout, std::string* DsegLines,
     : layout_(layout),
       search_(search),
       search_quiet_(SearchFor(search)),
+      stops_(StopsOf(layout)),
+      proves_data_(layout.ProvesDataSegments()),
       DsegLines_(DsegLines),
-      EsegLines_(EsegLines) {
-  const std::string_view starts = layout.EndLineStarts();
-  end_starts_[0] = starts.empty() ? '\n' : starts[0];
-  end_starts_[1] = starts.size() < 2 ? end_starts_[0] : starts[1];
-}
+      EsegLines_(EsegLines) {}
 
 bool SourceFilter::Lines(std::string_view text) {
   if (text.empty() || ended_) return !ended_;
@@ -350,8 +402,13 @@ bool SourceFilter::Lines(std::string_view text) {
   bool have_ends = false;
   for (;;) {
     if (!line_found && Quiet()) {
-      line = search_quiet_(text, line, end_starts_[0], end_starts_[1]);
-      if (line >= size) return true;
+      const std::size_t from = line;
+      line = search_quiet_(text, line, stops_);
+      if (line >= size) {
+        if (proves_data_) KeepPassedOver(text, from);
+        return true;
+      }
+      if (proves_data_) ReadPassedOver(text, from, line);
       line_found = true;
       block = line;
       have_ends = false;
@@ -386,33 +443,175 @@ bool SourceFilter::Lines(std::string_view text) {
   return !ended_;
 }
 
+void SourceFilter::Finish() {
+  if (!ended_) Release(Segment_);
+}
+
 bool SourceFilter::Quiet() const {
   return search_ != LineSearch::kLineByLine && Segment_ == SegmentName::kCseg &&
-         statement_block_ == nullptr;
+         statement_block_ == nullptr && !statement_held_ && held_.empty();
+}
+
+std::size_t SourceFilter::AfterLastCodeLine(std::string_view text,
+                                            std::size_t from,
+                                            std::size_t end) const {
+  while (end > from) {
+    // The line that ends just before `end`, without its line end.
+    std::size_t stop = end;
+    if (stop > from && text[stop - 1] == '\n') --stop;
+    if (stop > from && text[stop - 1] == '\r') --stop;
+    std::size_t begin = stop;
+    while (begin > from && text[begin - 1] != '\n' && text[begin - 1] != '\r') {
+      --begin;
+    }
+    if (ProvesCode(layout_.Read(text.substr(begin, stop - begin)))) {
+      return end;
+    }
+    end = begin;
+  }
+  return from;
+}
+
+void SourceFilter::ReadPassedOver(std::string_view text, std::size_t from,
+                                  std::size_t hit) {
+  std::size_t begin = AfterLastCodeLine(text, from, hit);
+  if (begin == from && from == 0 && passed_over_valid_) {
+    std::string_view kept = passed_over_;
+    while (!kept.empty()) {
+      std::size_t stop = kept.find('\n');
+      Line(kept.substr(0, stop));
+      kept.remove_prefix(stop + 1);
+    }
+  }
+  passed_over_.clear();
+  passed_over_valid_ = false;
+  // Every CR and every LF ends a line here: the empty line between the two
+  // bytes of a CR LF changes nothing.
+  while (begin < hit) {
+    std::size_t stop = text.find_first_of("\r\n", begin);
+    if (stop > hit) stop = hit;
+    Line(text.substr(begin, stop - begin));
+    begin = stop + 1;
+  }
+}
+
+void SourceFilter::KeepPassedOver(std::string_view text, std::size_t from) {
+  std::size_t begin = AfterLastCodeLine(text, from, text.size());
+  if (!(begin == from && from == 0 && passed_over_valid_)) {
+    passed_over_.clear();
+  }
+  passed_over_valid_ = true;
+  // Only what reading the lines again needs: the lines that can hold a
+  // label or a directive, the lines of columns alone, and of each run of
+  // other source lines the first, which ends the statement above.
+  bool ended_statement = false;
+  while (begin < text.size()) {
+    std::size_t stop = text.find_first_of("\r\n", begin);
+    if (stop == std::string_view::npos) stop = text.size();
+    std::string_view line = text.substr(begin, stop - begin);
+    LayoutLine read = layout_.Read(line);
+    bool keep = false;
+    if (read.role == LineRole::kColumnsOnly) {
+      keep = true;
+    } else if (read.role == LineRole::kSource) {
+      if (MayMatter<true>(read.source)) {
+        keep = true;
+        ended_statement = false;
+      } else if (!ended_statement) {
+        keep = true;
+        ended_statement = true;
+      }
+    }
+    if (keep) passed_over_.append(line).push_back('\n');
+    begin = stop + 1;
+  }
+}
+
+std::string* SourceFilter::BlockOf(SegmentName segment) const {
+  return segment == SegmentName::kDseg   ? DsegLines_
+         : segment == SegmentName::kEseg ? EsegLines_
+                                         : nullptr;
+}
+
+void SourceFilter::Release(SegmentName segment) {
+  std::string* block = BlockOf(segment);
+  if (!held_.empty()) {
+    if (block != nullptr) block->append(held_);
+    held_.clear();
+  }
+  if (statement_held_) {
+    statement_held_ = false;
+    statement_block_ = block;
+  }
+}
+
+void SourceFilter::Prove(SegmentProof proof) {
+  switch (proof) {
+    case SegmentProof::kCode:
+      Segment_ = SegmentName::kCseg;
+      break;
+    case SegmentProof::kData:
+      Segment_ = SegmentName::kDseg;
+      break;
+    case SegmentProof::kEeprom:
+      Segment_ = SegmentName::kEseg;
+      break;
+    case SegmentProof::kNotCode:
+      // Names no segment, but confirms a data segment in force.
+      if (Segment_ == SegmentName::kCseg) return;
+      break;
+    case SegmentProof::kNone:
+      return;
+  }
+  Release(Segment_);
 }
 
 void SourceFilter::Line(std::string_view line) {
   LayoutLine read = layout_.Read(line);
   switch (read.role) {
     case LineRole::kSource: {
+      const bool proven =
+          read.proof != SegmentProof::kNone &&
+          (read.proof != SegmentProof::kNotCode ||
+           Segment_ != SegmentName::kCseg);
+      Prove(read.proof);
       statement_block_ = nullptr;
-      // In the code segment a colon alone changes nothing: only a
-      // directive, which starts with a ".", can.
-      bool may_matter = Segment_ == SegmentName::kCseg
+      statement_held_ = false;
+      // In the code segment a colon alone changes nothing, unless the
+      // label may yet turn out to lie in a data segment: only a directive,
+      // which starts with a ".", can.
+      bool may_matter = Segment_ == SegmentName::kCseg &&
+                                (proven || !proves_data_)
                             ? MayMatter<false>(read.source)
                             : MayMatter<true>(read.source);
-      if (!may_matter || !JudgeText(read.source, &Segment_)) return;
-      std::string* block = Segment_ == SegmentName::kDseg   ? DsegLines_
-                           : Segment_ == SegmentName::kEseg ? EsegLines_
-                                                            : nullptr;
-      if (block == nullptr) return;
-      block->append(line.data(), line.size());
-      block->append("\r\n", 2);
-      statement_block_ = block;
+      if (!may_matter) return;
+      SegmentName segment = Segment_;
+      bool directive = false;
+      const bool label = JudgeText(read.source, &segment, &directive);
+      // Held lines lie in the segment in force before the directive.
+      if (directive) Release(Segment_);
+      Segment_ = segment;
+      if (!label) return;
+      std::string* block = BlockOf(Segment_);
+      if (proven || directive ||
+          (Segment_ == SegmentName::kCseg && !proves_data_)) {
+        if (block == nullptr) return;
+        block->append(line.data(), line.size());
+        block->append("\r\n", 2);
+        statement_block_ = block;
+        return;
+      }
+      held_.append(line.data(), line.size());
+      held_.append("\r\n", 2);
+      statement_held_ = true;
       return;
     }
     case LineRole::kColumnsOnly:
-      if (statement_block_ != nullptr) {
+      Prove(read.proof);
+      if (statement_held_) {
+        held_.append(line.data(), line.size());
+        held_.append("\r\n", 2);
+      } else if (statement_block_ != nullptr) {
         statement_block_->append(line.data(), line.size());
         statement_block_->append("\r\n", 2);
       }
@@ -420,6 +619,8 @@ void SourceFilter::Line(std::string_view line) {
     case LineRole::kOther:
       return;
     case LineRole::kEnd:
+      // Where nothing proved a segment, the directives decide.
+      Release(Segment_);
       ended_ = true;
       return;
   }

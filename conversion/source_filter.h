@@ -10,6 +10,17 @@
 
 namespace quorvane {
 
+/// The bytes that make a line worth reading in the code segment, besides a
+/// directive: a line starting with one of `starts`, and one holding
+/// `mark_lead` followed by `mark_data` or `mark_eeprom` (ORed with 0x20)
+/// outside a comment.
+struct QuietStops {
+  char starts[4];
+  char mark_lead;
+  char mark_data;
+  char mark_eeprom;
+};
+
 /// Judges a listing's lines by the scanner's rules, but on each line's
 /// source text only, as the assembler's layout reads it, and only over the
 /// program's own lines: the listing's header, the assembler's messages and
@@ -17,6 +28,13 @@ namespace quorvane {
 /// line of the assembler's columns alone goes with the statement above it:
 /// into the same block, when that statement was collected. Collected lines
 /// are copied whole, columns and all, each followed by CR LF.
+///
+/// Where a line's columns prove the segment it lies in (an address with a
+/// code word, a segment mark), that segment is in force from that line on.
+/// A label line whose columns prove none lies where the next line that
+/// proves one lies, unless a segment directive comes first: it is held
+/// until then, so that a directive the listing left out does not put the
+/// code's labels among the variables.
 class SourceFilter {
  public:
   /// `search` says how the lines of the code segment that cannot matter
@@ -32,12 +50,35 @@ class SourceFilter {
   /// program has ended, when the rest of the listing need not be read.
   bool Lines(std::string_view text);
 
+  /// To be called after the last line, when the program did not end
+  /// before: label lines still held go where the directives put them.
+  void Finish();
+
  private:
   void Line(std::string_view line);
   // Whether the lines from here on may be passed over unread until one
   // holds a directive: in the code segment with no collected statement
-  // open, nothing else changes the map.
+  // open and nothing held, nothing else changes the map.
   bool Quiet() const;
+  // Makes the segment `proof` names the one in force, where it names one.
+  void Prove(SegmentProof proof);
+  // Hands the held lines to the block of `segment`, or drops them.
+  void Release(SegmentName segment);
+  std::string* BlockOf(SegmentName segment) const;
+  // Where the columns can prove the data segments, the lines passed over
+  // in the code segment may have held a label line that one of them would
+  // claim. Before the line at `hit` is read, these read again the lines
+  // passed over since the last one whose columns proved the code segment:
+  // those from `from` on in `text`, and those kept of an earlier text.
+  void ReadPassedOver(std::string_view text, std::size_t from,
+                      std::size_t hit);
+  // Keeps what ReadPassedOver would need of the lines of `text` from `from`
+  // on, passed over at its end.
+  void KeepPassedOver(std::string_view text, std::size_t from);
+  // The start of the last line in `text` from `from` to `end` whose columns
+  // prove the code segment, or `from` when none does.
+  std::size_t AfterLastCodeLine(std::string_view text, std::size_t from,
+                                std::size_t end) const;
 
   const ListingLayout& layout_;
   const LineSearch search_;
@@ -46,16 +87,23 @@ class SourceFilter {
   // bytes on before its first ";" (a directive may start there) or starting
   // with one of the two bytes; text.size() when there is none.
   std::size_t (*const search_quiet_)(std::string_view text, std::size_t from,
-                                     char start0, char start1);
-  // The bytes the line after the program may start with, as the layout
-  // names them (one given twice where it names one).
-  char end_starts_[2];
+                                     const QuietStops& stops);
+  QuietStops stops_;
+  const bool proves_data_;
   std::string* DsegLines_;
   std::string* EsegLines_;
   SegmentName Segment_ = SegmentName::kCseg;
   // The block the statement above went to; nullptr when it was not
-  // collected.
+  // collected, or is held.
   std::string* statement_block_ = nullptr;
+  bool statement_held_ = false;
+  // Label lines, each followed by CR LF, whose segment is not proven yet.
+  std::string held_;
+  // Lines passed over at the end of the texts before, since the last line
+  // that proved the code segment, each followed by LF: ReadPassedOver reads
+  // them first. Only while `passed_over_valid_`.
+  std::string passed_over_;
+  bool passed_over_valid_ = false;
   bool ended_ = false;
 };
 

@@ -11,7 +11,8 @@
 //   Used memory blocks:                        <- the summary
 //
 // The "X:" of the segment mark is the colon that, read as part of the
-// line, made every addressed line look like a label.
+// line, made every addressed line look like a label. It names the segment
+// the line lies in.
 
 #include <cstddef>
 #include <string>
@@ -61,7 +62,11 @@ class AvraLayout : public ListingLayout {
 
   std::string Name() const override { return "avra " + version_; }
 
-  std::string_view EndLineStarts() const override { return "US"; }
+  // The summary's first line, and the marks of the data and EEPROM
+  // segments.
+  std::string_view QuietLineStarts() const override { return "USDE"; }
+
+  bool ProvesDataSegments() const override { return true; }
 
   LayoutLine Read(std::string_view line) const override {
     if (line.size() >= kColumns) {
@@ -71,9 +76,12 @@ class AvraLayout : public ListingLayout {
       if (IsSegmentMark(line[0]) && line[1] == ':' &&
           line[kColumns - 1] == ' ' &&
           AllHexDigits(line.data() + 2, kAddressWidth)) {
+        const SegmentProof proof = line[0] == 'C'   ? SegmentProof::kCode
+                                   : line[0] == 'D' ? SegmentProof::kData
+                                                    : SegmentProof::kEeprom;
         std::string_view rest = line.substr(kColumns);
-        if (IsDataOnly(rest)) return {LineRole::kColumnsOnly, {}};
-        return {LineRole::kSource, rest};
+        if (IsDataOnly(rest)) return {LineRole::kColumnsOnly, {}, proof};
+        return {LineRole::kSource, rest, proof};
       }
     }
     if (StartsWith(line, "Used memory blocks:") ||

@@ -18,6 +18,16 @@
 // source text. Version 2.1 puts the mark in column 16 and 2.2 in column 32;
 // the column is read from the listing's blank source lines, so that other
 // versions work too. Warnings and errors may stand between program lines.
+//
+// AVRASM 1.x (AVR Studio 3 and 4, CodeVisionAVR 1.x) writes the same
+// columns with the source text in column 10, and lets code words run past
+// it:
+//
+//   000000 940c 00b7 	JMP  __RESET
+//
+// Code words of four digits prove the code segment; data bytes of two, or
+// an address alone, only that a line is not in it, since the data and the
+// EEPROM segment both show them.
 
 #include <algorithm>
 #include <cstddef>
@@ -37,6 +47,37 @@ constexpr std::size_t kAddressWidth = 6;
 // to pass the messages of a long header.
 constexpr std::size_t kHeadLines = 4000;
 
+// What the columns of a line with an address prove: code words of four
+// digits the code segment; bytes of two, or the address alone, only that
+// the line is not in it.
+SegmentProof ColumnsProof(std::string_view columns) {
+  constexpr std::size_t kWord = kAddressWidth + 1;
+  if (columns.size() >= kWord + 4 && StartsWithHex(columns.substr(kWord), 4) &&
+      (columns.size() == kWord + 4 || columns[kWord + 4] == ' ')) {
+    return SegmentProof::kCode;
+  }
+  return SegmentProof::kNotCode;
+}
+
+// A line of AVRASM 1.x, whose code words run past the source column: the
+// address, words of four digits one blank apart, a blank, the source text.
+// Anything else is no program line.
+LayoutLine ReadLongCode(std::string_view line) {
+  std::size_t at = kAddressWidth + 1;
+  std::size_t words = 0;
+  while (StartsWithHex(line.substr(at), 4) &&
+         (line.size() == at + 4 || line[at + 4] == ' ')) {
+    ++words;
+    at += 5;
+    if (at > line.size()) at = line.size();
+  }
+  if (words == 0) return {LineRole::kOther, {}};
+  if (AllBlank(line.substr(at))) {
+    return {LineRole::kColumnsOnly, {}, SegmentProof::kCode};
+  }
+  return {LineRole::kSource, line.substr(at), SegmentProof::kCode};
+}
+
 // What the columns between the address and the mark may hold.
 const ByteSet kColumnBytes([](char c) { return c == ' ' || IsHexDigit(c); });
 
@@ -52,7 +93,7 @@ class Avrasm2Layout : public ListingLayout {
 
   std::string Name() const override { return "AVRASM2 " + version_; }
 
-  std::string_view EndLineStarts() const override {
+  std::string_view QuietLineStarts() const override {
     return kSummary.substr(0, 1);
   }
 
@@ -62,16 +103,17 @@ class Avrasm2Layout : public ListingLayout {
     if (size > kAddressWidth && line[kAddressWidth] == ' ' &&
         AllHexDigits(line.data(), kAddressWidth)) {
       const std::size_t columns = std::min(mark, size);
-      if (columns > kAddressWidth &&
-          !kColumnBytes.HoldsAll(line.data() + kAddressWidth,
-                                 columns - kAddressWidth)) {
-        return {LineRole::kOther, {}};
+      if ((columns > kAddressWidth &&
+           !kColumnBytes.HoldsAll(line.data() + kAddressWidth,
+                                  columns - kAddressWidth)) ||
+          (size > mark && !IsMark(line[mark]))) {
+        return ReadLongCode(line);
       }
-      if (size > mark && !IsMark(line[mark])) return {LineRole::kOther, {}};
+      const SegmentProof proof = ColumnsProof(line.substr(0, columns));
       if (size <= source_column_ || AllBlank(line.substr(source_column_))) {
-        return {LineRole::kColumnsOnly, {}};
+        return {LineRole::kColumnsOnly, {}, proof};
       }
-      return {LineRole::kSource, line.substr(source_column_)};
+      return {LineRole::kSource, line.substr(source_column_), proof};
     }
     if (size >= source_column_ && AllSpaces(line.data(), mark) &&
         IsMark(line[mark])) {

@@ -29,6 +29,20 @@ constexpr std::string_view kHeaderWord = "gavrasm ";
 constexpr std::string_view kVersionWord = "version";
 // The columns of the line number, up to its colon.
 constexpr std::size_t kNumberWidth = 6;
+constexpr std::size_t kAddressWidth = 6;
+
+// An address and a code word, "000012   9140", which only the code segment
+// shows; the data segment shows no address, the EEPROM segment bytes.
+SegmentProof CodeProof(std::string_view text) {
+  if (!StartsWithHex(text, kAddressWidth)) return SegmentProof::kNone;
+  std::size_t word = text.find_first_not_of(' ', kAddressWidth);
+  if (word == kAddressWidth || word == std::string_view::npos ||
+      !StartsWithHex(text.substr(word), 4) ||
+      (text.size() > word + 4 && text[word + 4] != ' ')) {
+    return SegmentProof::kNone;
+  }
+  return SegmentProof::kCode;
+}
 
 class GavrasmLayout : public ListingLayout {
  public:
@@ -36,7 +50,7 @@ class GavrasmLayout : public ListingLayout {
 
   std::string Name() const override { return "gavrasm " + version_; }
 
-  std::string_view EndLineStarts() const override { return "L"; }
+  std::string_view QuietLineStarts() const override { return "L"; }
 
   LayoutLine Read(std::string_view line) const override {
     // Most lines carry a number of up to six digits, right-aligned in six
@@ -53,7 +67,8 @@ class GavrasmLayout : public ListingLayout {
           (blanks & (blanks + 1)) == 0) {
         std::size_t source = kNumberWidth + 1;
         if (source < line.size() && line[source] == ' ') ++source;
-        return {LineRole::kSource, line.substr(source)};
+        std::string_view text = line.substr(source);
+        return {LineRole::kSource, text, CodeProof(text)};
       }
     }
     std::size_t begin = line.find_first_not_of(' ');
@@ -67,7 +82,8 @@ class GavrasmLayout : public ListingLayout {
       // The line number ends in ": ", or in ":" alone on an empty line.
       std::size_t source = end + 1;
       if (source < line.size() && line[source] == ' ') ++source;
-      return {LineRole::kSource, line.substr(source)};
+      std::string_view text = line.substr(source);
+      return {LineRole::kSource, text, CodeProof(text)};
     }
     // Data below its statement: an address and bytes, indented.
     bool data = false;
@@ -75,7 +91,8 @@ class GavrasmLayout : public ListingLayout {
       if (c != ' ' && !IsHexDigit(c)) return {LineRole::kOther, {}};
       data = true;
     }
-    return {data ? LineRole::kColumnsOnly : LineRole::kOther, {}};
+    if (!data) return {LineRole::kOther, {}};
+    return {LineRole::kColumnsOnly, {}, CodeProof(line.substr(begin))};
   }
 
  private:

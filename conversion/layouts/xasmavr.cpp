@@ -38,6 +38,23 @@ const ByteSet kColumnBytes([](char c) {
   return c == ' ' || c == ':' || c == '+' || IsHexDigit(c);
 });
 
+// The segment the mark ":C", ":D" or ":E" at `colon` in `columns` names.
+SegmentProof MarkProof(std::string_view columns, std::size_t colon) {
+  if (colon == std::string_view::npos || colon + 1 >= columns.size()) {
+    return SegmentProof::kNone;
+  }
+  switch (columns[colon + 1]) {
+    case 'C':
+      return SegmentProof::kCode;
+    case 'D':
+      return SegmentProof::kData;
+    case 'E':
+      return SegmentProof::kEeprom;
+    default:
+      return SegmentProof::kNone;
+  }
+}
+
 class XasmavrLayout : public ListingLayout {
  public:
   XasmavrLayout(std::string version, std::size_t source_column)
@@ -45,7 +62,11 @@ class XasmavrLayout : public ListingLayout {
 
   std::string Name() const override { return "XASMAVR " + version_; }
 
-  std::string_view EndLineStarts() const override { return "UA"; }
+  std::string_view QuietLineStarts() const override { return "UA"; }
+
+  bool MarksSegmentAfterColon() const override { return true; }
+
+  bool ProvesDataSegments() const override { return true; }
 
   LayoutLine Read(std::string_view line) const override {
     if (line.empty() || line[0] != ' ') {
@@ -62,13 +83,14 @@ class XasmavrLayout : public ListingLayout {
     // The line number ends just before the gap; a line whose columns end
     // before it is data alone.
     const std::size_t number_end = source_column_ - kGap;
+    const std::size_t colon = columns.find(':');
     if (line.size() >= number_end && IsDigit(line[number_end - 1]) &&
         AllAre(line.substr(number_end, kGap), ' ')) {
-      return {LineRole::kSource, line.substr(columns.size())};
+      return {LineRole::kSource, line.substr(columns.size()),
+              MarkProof(columns, colon)};
     }
-    if (line.size() < number_end &&
-        columns.find(':') != std::string_view::npos) {
-      return {LineRole::kColumnsOnly, {}};
+    if (line.size() < number_end && colon != std::string_view::npos) {
+      return {LineRole::kColumnsOnly, {}, MarkProof(columns, colon)};
     }
     return {LineRole::kOther, {}};
   }
