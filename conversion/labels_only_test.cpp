@@ -96,9 +96,9 @@ const std::string kAvraListing =
     "          .cseg\n"
     "C:000000 c000      reset:      rjmp main\n"
     "C:000001 940c 0000 main:\tjmp main\n"
-    "          .dseg\n"
+    "          .eseg\n"
     "          msg: .db \"Hi\", 0\n"
-    "C:000003 486900 ; zero byte added\n"
+    "E:000001 486900 ; zero byte added\n"
     "Used memory blocks:\n"
     "   code      :  Start = 0x0000, End = 0x0003, Length = 0x0004\n"
     "\n\nSegment usage:\n"
@@ -162,6 +162,67 @@ const std::string kXasmavrListing =
     "        DSEG: Start = 0x00002000  End = 0x00002005  Size = 5 byte(s)\n\n"
     "ASSEMBLY COMPLETE,   NO ERRORS\n";
 
+// Listings that leave out a segment directive the assembler obeyed, as
+// AVRASM2 leaves out the last line of an include without a line end: the
+// columns of the lines that follow prove the segment.
+const std::string kAvrasm22Unswitched =
+    "\nAVRASM ver. 2.2.6  uno.asm Tue Feb 13 10:00:00 2018\n\n" +
+    Avrasm22("", ".dseg") +
+    Avrasm22("00018a", "ram_newest: .byte 4") +
+    Avrasm22("", ".include \"words/latest.asm\"") +
+    Avrasm22("", "VE_LATEST:") + Avrasm22("00072c ff06", "    .dw $ff06") +
+    Avrasm22("00072d 0004", "XT_LATEST: .dw PFA_LATEST") +
+    Avrasm22("", ".dseg") + Avrasm22("00018e", "ram_latest: .byte 2") +
+    Avrasm22("", "HERESTART:") + Avrasm22("", ".eseg") +
+    Avrasm22("000000 01 02", "table: .db 1, 2") +
+    Avrasm22("", "PFA_LATEST:") + Avrasm22("00072e 940c 0000", "    jmp 0") +
+    "\nRESOURCE USE INFORMATION\n";
+
+// AVRASM 1.x: the source text in column 10, code words running past it.
+const std::string kAvrasm1Unswitched =
+    "\nAVRASM ver. 1.77.3  C:\\proj\\main.asm Sun Jan 02 10:00:00 2005\n\n" +
+    Row("", 10, ".DSEG") + Row("000060", 10, "counter: .BYTE 2") +
+    Row("", 10, "_main:") + "000000 940c 00b7 \tJMP  _main\n" +
+    "000002 e0a0 \tLDI R26,0\n" + Row("", 10, ".ESEG") +
+    Row("000000 0a", 10, "limit: .DB 10") + Row("", 10, ".CSEG") +
+    "000003 cfff \tRJMP _main\n";
+
+const std::string kAvraUnswitched =
+    "\nAVRA   Ver. 1.4.2 fw.asm Fri Dec 11 04:02:35 2026\n\n"
+    "          .dseg\n"
+    "D:000100    v:    .byte 1\n"
+    "          code_label:\n"
+    "C:000010 c000      rjmp code_label\n"
+    "          lost_var:\n"
+    "D:000101          .byte 2\n"
+    "          e_value:\n"
+    "E:000000 07\n"
+    "Segment usage:\n";
+
+const std::string kGavrasmUnswitched =
+    "gavrasm Gerd's AVR assembler version 5.4 (C)2022 by DG4FAC\n"
+    "----------------------------------------------------------\n\n"
+    "     2: .DSEG\n"
+    "     3: state:   .BYTE 1\n"
+    "     4: .ESEG\n"
+    "     5: info:  .DB 1, 2\n"
+    "        000000 01 02\n"
+    "     6: main:\n"
+    "     7: 000000   C000  rjmp main\n"
+    "     8: far:\n"
+    "     9: 000001   940C  jmp far\n"
+    "        000002   0001\n"
+    "List of symbols:\n";
+
+const std::string kXasmavrUnswitched =
+    kXasmavrHeading + Xasm("", 2, ".DSEG") +
+    Xasm(" 00002000                  :D", 3, "_state:\t.BYTE 1") +
+    Xasm("", 4, "_code:") +
+    Xasm(" 00000000  0C 94 00 00     :C", 5, "\tjmp _code") +
+    Xasm("", 6, "_lost:") + Xasm(" 00002001                  :D", 7, "\t.BYTE 2") +
+    Xasm("", 8, "_ee:") + Xasm(" 00001000  05              :E", 9, "\t.DB 5") +
+    "\nUSER SYMBOLS\n";
+
 // The listing's lines from the one that contains `first` to the one that
 // contains `last`, each ended by CR LF: what a block holds.
 std::string Lines(const std::string& listing,
@@ -218,7 +279,7 @@ TEST(ScanListingLabelsOnly, KeepsTheLabelLinesAloneOfEachAssembler) {
       // a remark of the assembler's after data bytes.
       {"avra", kAvraListing, "avra 1.4.2",
        Lines(kAvraListing, {"toggles:", "scratch:"}),
-       Lines(kAvraListing, {"period:", "E:000000 FA01"})},
+       Lines(kAvraListing, {"period:", "E:000000 FA01", "msg:", "486900"})},
       // The line numbers' colons, the warnings' File: and Source line:, and
       // the tables after a program that ends in the EEPROM segment.
       {"gavrasm", kGavrasmListing, "gavrasm 5.4",
@@ -229,6 +290,27 @@ TEST(ScanListingLabelsOnly, KeepsTheLabelLinesAloneOfEachAssembler) {
       {"XASMAVR", kXasmavrListing, "XASMAVR 2.1",
        Lines(kXasmavrListing, {"_state:", "_buf:"}),
        Lines(kXasmavrListing, {"_table:", "00001004  05 06", "_end:"})},
+      // A label on its own line lies where the code word under it lies;
+      // a directive between them decides instead.
+      {"AVRASM2 2.2, a .cseg left out", kAvrasm22Unswitched, "AVRASM2 2.2.6",
+       Lines(kAvrasm22Unswitched, {"ram_newest:", "ram_latest:", "HERESTART:"}),
+       Lines(kAvrasm22Unswitched, {"table:"})},
+      {"AVRASM 1.x, a .cseg left out", kAvrasm1Unswitched, "AVRASM2 1.77.3",
+       Lines(kAvrasm1Unswitched, {"counter:"}),
+       Lines(kAvrasm1Unswitched, {"limit:"})},
+      // Segment marks prove the data and EEPROM segments too, also where
+      // the code segment is in force.
+      {"avra, switches left out", kAvraUnswitched, "avra 1.4.2",
+       Lines(kAvraUnswitched, {"v:", "lost_var:"}),
+       Lines(kAvraUnswitched, {"e_value:", "E:000000 07"})},
+      // Data bytes confirm the EEPROM segment; code words end it, also the
+      // second word of an instruction on a line of its own.
+      {"gavrasm, a .CSEG left out", kGavrasmUnswitched, "gavrasm 5.4",
+       Lines(kGavrasmUnswitched, {"state:"}),
+       Lines(kGavrasmUnswitched, {"info:", "000000 01 02"})},
+      {"XASMAVR, switches left out", kXasmavrUnswitched, "XASMAVR 2.1",
+       Lines(kXasmavrUnswitched, {"_state:", "_lost:"}),
+       Lines(kXasmavrUnswitched, {"_ee:"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,7 +3,8 @@
 // time, so any fast path in the line reader or the scanner has to agree with
 // the rules as written. The same bytes go through the --labels-only scan,
 // checked against a reference that hands the recognised layout one line at a
-// time and follows the rules on the source text it reads: the layouts can
+// time, follows the rules on the source text it reads and looks ahead for
+// the segment a label line's successors prove: the layouts can
 // be read as they are, but the scan around them, taking the head, splitting
 // lines, skipping text that cannot matter and carrying data lines with their
 // statement, has to agree with them.
@@ -84,32 +85,90 @@ std::string ReferenceMap(const std::vector<std::string>& lines) {
   return ".DSEG\r\n" + dseg + "\r\n.ESEG\r\n" + eseg + "\r\n";
 }
 
+// The segment a line's columns prove while `segment` is in force, if any:
+// "not the code segment" confirms a data segment in force and proves
+// nothing in the code segment.
+bool ProvenSegment(SegmentProof proof, Segment segment, Segment* proven) {
+  switch (proof) {
+    case SegmentProof::kCode:
+      *proven = kCode;
+      return true;
+    case SegmentProof::kData:
+      *proven = kData;
+      return true;
+    case SegmentProof::kEeprom:
+      *proven = kEeprom;
+      return true;
+    case SegmentProof::kNotCode:
+      *proven = segment;
+      return segment != kCode;
+    case SegmentProof::kNone:
+      return false;
+  }
+  return false;
+}
+
+// Whether `text` holds a segment directive: one sets the same segment from
+// any segment, so from the code and the data segment at least one moves.
+bool HoldsDirective(std::string_view text) {
+  Segment from_code = kCode, from_data = kData;
+  ReferenceJudge(text, &from_code);
+  ReferenceJudge(text, &from_data);
+  return from_code != kCode || from_data != kData;
+}
+
 // The --labels-only blocks of `lines` as `layout` reads them, line by line:
 // a program line is judged on its source text alone, a line of columns alone
 // follows the statement above into its block, other lines change nothing,
-// and nothing is judged after the program's end.
+// and nothing is judged after the program's end. A segment the columns
+// prove is in force from their line on; a label line whose columns prove
+// none lies in the segment of the next line that proves one, looked for
+// ahead, unless a segment directive or the program's end comes first.
 void ReferenceLabelsOnly(const ListingLayout& layout,
                          const std::vector<std::string>& lines,
                          std::string* dseg, std::string* eseg) {
   Segment segment = kCode;
   std::string* statement_block = nullptr;
-  for (const std::string& line : lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
     const LayoutLine read = layout.Read(line);
     if (read.role == LineRole::kEnd) return;
+    if (read.role == LineRole::kOther) continue;
+    Segment proven = kCode;
+    const bool is_proven = ProvenSegment(read.proof, segment, &proven);
+    if (is_proven) segment = proven;
     if (read.role == LineRole::kColumnsOnly) {
       if (statement_block != nullptr) *statement_block += line + "\r\n";
-    } else if (read.role == LineRole::kSource) {
-      // The source text is a part of the line: the filter judges it in
-      // place.
-      Check(read.source.data() >= line.data() &&
-                read.source.data() + read.source.size() <=
-                    line.data() + line.size(),
-            "a layout's source text is not a part of its line");
-      statement_block = nullptr;
-      if (ReferenceJudge(read.source, &segment) && segment != kCode) {
-        statement_block = segment == kData ? dseg : eseg;
-        *statement_block += line + "\r\n";
+      continue;
+    }
+    // The source text is a part of the line: the filter judges it in
+    // place.
+    Check(read.source.data() >= line.data() &&
+              read.source.data() + read.source.size() <=
+                  line.data() + line.size(),
+          "a layout's source text is not a part of its line");
+    statement_block = nullptr;
+    const bool directive = HoldsDirective(read.source);
+    if (!ReferenceJudge(read.source, &segment)) continue;
+    Segment lies_in = segment;
+    if (!is_proven && !directive) {
+      for (std::size_t j = i + 1; j < lines.size(); ++j) {
+        const LayoutLine ahead = layout.Read(lines[j]);
+        if (ahead.role == LineRole::kEnd) break;
+        if (ahead.role == LineRole::kOther) continue;
+        Segment there = kCode;
+        if (ProvenSegment(ahead.proof, segment, &there)) {
+          lies_in = there;
+          break;
+        }
+        if (ahead.role == LineRole::kSource && HoldsDirective(ahead.source)) {
+          break;
+        }
       }
+    }
+    if (lies_in != kCode) {
+      statement_block = lies_in == kData ? dseg : eseg;
+      *statement_block += line + "\r\n";
     }
   }
 }
@@ -186,6 +245,7 @@ void CheckListing(std::string_view listing) {
           std::string dseg_by, eseg_by;
           SourceFilter filter(*layout, &dseg_by, &eseg_by, search);
           filter.Lines(listing);
+          filter.Finish();
           Check(dseg_by == reference_dseg && eseg_by == reference_eseg,
                 "a way of passing over the code segment changes the map");
         }

@@ -31,17 +31,23 @@ constexpr std::string_view kVersionWord = "version";
 constexpr std::size_t kNumberWidth = 6;
 constexpr std::size_t kAddressWidth = 6;
 
-// An address and a code word, "000012   9140", which only the code segment
-// shows; the data segment shows no address, the EEPROM segment bytes.
-SegmentProof CodeProof(std::string_view text) {
+// What an address and what follows it prove: a code word, "000012   9140"
+// or "00004B F9C0", the code segment, which alone shows them; data bytes,
+// "000000 41 56", only that the line is not in it. The data segment shows
+// no address at all.
+SegmentProof ColumnsProof(std::string_view text) {
   if (!StartsWithHex(text, kAddressWidth)) return SegmentProof::kNone;
   std::size_t word = text.find_first_not_of(' ', kAddressWidth);
-  if (word == kAddressWidth || word == std::string_view::npos ||
-      !StartsWithHex(text.substr(word), 4) ||
-      (text.size() > word + 4 && text[word + 4] != ' ')) {
+  if (word == kAddressWidth || word == std::string_view::npos) {
     return SegmentProof::kNone;
   }
-  return SegmentProof::kCode;
+  for (std::size_t digits : {4, 2}) {
+    if (StartsWithHex(text.substr(word), digits) &&
+        (text.size() == word + digits || text[word + digits] == ' ')) {
+      return digits == 4 ? SegmentProof::kCode : SegmentProof::kNotCode;
+    }
+  }
+  return SegmentProof::kNone;
 }
 
 class GavrasmLayout : public ListingLayout {
@@ -68,7 +74,7 @@ class GavrasmLayout : public ListingLayout {
         std::size_t source = kNumberWidth + 1;
         if (source < line.size() && line[source] == ' ') ++source;
         std::string_view text = line.substr(source);
-        return {LineRole::kSource, text, CodeProof(text)};
+        return {LineRole::kSource, text, ColumnsProof(text)};
       }
     }
     std::size_t begin = line.find_first_not_of(' ');
@@ -83,7 +89,7 @@ class GavrasmLayout : public ListingLayout {
       std::size_t source = end + 1;
       if (source < line.size() && line[source] == ' ') ++source;
       std::string_view text = line.substr(source);
-      return {LineRole::kSource, text, CodeProof(text)};
+      return {LineRole::kSource, text, ColumnsProof(text)};
     }
     // Data below its statement: an address and bytes, indented.
     bool data = false;
@@ -92,7 +98,7 @@ class GavrasmLayout : public ListingLayout {
       data = true;
     }
     if (!data) return {LineRole::kOther, {}};
-    return {LineRole::kColumnsOnly, {}, CodeProof(line.substr(begin))};
+    return {LineRole::kColumnsOnly, {}, ColumnsProof(line.substr(begin))};
   }
 
  private:
