@@ -190,6 +190,29 @@ bool IsInOrderFrom(std::string_view block,
   return true;
 }
 
+// `text` cut into pieces of `count` whole lines each, as a line reader
+// hands them out: a CR LF is never cut.
+std::vector<std::string_view> PiecesOfLines(std::string_view text,
+                                            std::size_t count) {
+  std::vector<std::string_view> pieces;
+  std::size_t begin = 0, at = 0, lines = 0;
+  while (at < text.size()) {
+    if (text[at] == '\r' || text[at] == '\n') {
+      if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+        ++at;
+      }
+      if (++lines == count) {
+        pieces.push_back(text.substr(begin, at + 1 - begin));
+        begin = at + 1;
+        lines = 0;
+      }
+    }
+    ++at;
+  }
+  if (begin < text.size()) pieces.push_back(text.substr(begin));
+  return pieces;
+}
+
 // How much of the listing ScanListingLabelsOnly reads, at the least, to
 // recognise the assembler.
 constexpr std::size_t kLabelsOnlyHead = 64 * 1024;
@@ -248,6 +271,17 @@ void CheckListing(std::string_view listing) {
           filter.Finish();
           Check(dseg_by == reference_dseg && eseg_by == reference_eseg,
                 "a way of passing over the code segment changes the map");
+          // The same in pieces of a few lines: what is passed over at the
+          // end of one piece may matter in the next.
+          std::string dseg_pieces, eseg_pieces;
+          SourceFilter in_pieces(*layout, &dseg_pieces, &eseg_pieces, search);
+          for (std::string_view piece :
+               PiecesOfLines(listing, 1 + listing.size() % 7)) {
+            if (!in_pieces.Lines(piece)) break;
+          }
+          in_pieces.Finish();
+          Check(dseg_pieces == reference_dseg && eseg_pieces == reference_eseg,
+                "passing over lines at the end of a piece changes the map");
         }
       }
     }
