@@ -1,9 +1,325 @@
 #include "conversion/memory_report.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace quorvane {
+namespace {
 
-ReportFormat ReportFormatForPath(std::string_view) { return ReportFormat::kText; }
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";  // U+FFFD
 
-std::string FormatMemoryReport(const MemoryReport&, ReportFormat) { return {}; }
+// The text report's bar, in cells: fine enough to see a few per cent, short
+// enough to sit beside the figures.
+constexpr std::uint64_t kBarCells = 20;
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view tail) {
+  if (text.size() < tail.size()) return false;
+  text.remove_prefix(text.size() - tail.size());
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != tail[i]) return false;
+  }
+  return true;
+}
+
+// The used share in tenths of a per cent, rounded half up; unknown where
+// either figure is, or where the memory has no bytes. Worked out in integers
+// so that every platform prints the same figure: C libraries round a tie in
+// printf("%.1f") differently.
+std::optional<std::uint64_t> UsedTenthsOfPercent(const MemorySegment& segment) {
+  if (!segment.used || !segment.capacity || *segment.capacity == 0) {
+    return std::nullopt;
+  }
+  std::uint64_t capacity = *segment.capacity;
+  return (std::uint64_t{*segment.used} * 2000 + capacity) / (2 * capacity);
+}
+
+std::string PercentText(std::uint64_t tenths) {
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+// The number of bytes of the well-formed UTF-8 character at the start of
+// `text`, or 0 where they do not begin one: overlong forms, surrogates and code
+// points above U+10FFFF are refused, as a strict decoder refuses them.
+std::size_t Utf8CharacterLength(std::string_view text) {
+  auto byte = [text](std::size_t i) {
+    return static_cast<unsigned char>(text[i]);
+  };
+  unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char second_low = 0x80;
+  unsigned char second_high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) second_low = 0xA0;
+    if (lead == 0xED) second_high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) second_low = 0x90;
+    if (lead == 0xF4) second_high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  if (byte(1) < second_low || byte(1) > second_high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+// Names and paths are bytes from the listing, which may be in any code page:
+// each byte that is not part of a UTF-8 character becomes U+FFFD, so the
+// document stays valid whatever the listing held. The control characters
+// (C0, DEL and C1) are escaped so that no reader shows them raw.
+void AppendJsonString(std::string* out, std::string_view text) {
+  out->push_back('"');
+  while (!text.empty()) {
+    std::size_t length = Utf8CharacterLength(text);
+    unsigned code = static_cast<unsigned char>(text[0]);
+    // The C1 controls are the two-byte characters U+0080 to U+009F.
+    if (length == 2) {
+      code =
+          ((code & 0x1F) << 6) | (static_cast<unsigned char>(text[1]) & 0x3F);
+    }
+    if (length == 0) {
+      out->append(kReplacementCharacter);
+      length = 1;
+    } else if (code == '"' || code == '\\') {
+      out->push_back('\\');
+      out->push_back(text[0]);
+    } else if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
+      out->append("\\u00");
+      out->push_back(kHexDigits[code >> 4]);
+      out->push_back(kHexDigits[code & 0xF]);
+    } else {
+      out->append(text.substr(0, length));
+    }
+    text.remove_prefix(length);
+  }
+  out->push_back('"');
+}
+
+template <typename Number>
+std::string JsonNumber(const std::optional<Number>& number) {
+  return number ? std::to_string(*number) : "null";
+}
+
+std::string FormatJson(const MemoryReport& report) {
+  std::string out = "{\n  \"listing\": ";
+  AppendJsonString(&out, report.listing);
+  out += ",\n  \"assembler\": ";
+  AppendJsonString(&out, report.assembler);
+  out += ",\n  \"device\": ";
+  if (report.device) {
+    AppendJsonString(&out, *report.device);
+  } else {
+    out += "null";
+  }
+  out += ",\n  \"segments\": [";
+  const char* segment_separator = "\n";
+  for (const MemorySegment& segment : report.segments) {
+    out += segment_separator;
+    segment_separator = ",\n";
+    out += "    {\n      \"name\": ";
+    AppendJsonString(&out, segment.name);
+    out += ",\n      \"start\": " + JsonNumber(segment.start);
+    out += ",\n      \"capacity\": " + JsonNumber(segment.capacity);
+    out += ",\n      \"used\": " + JsonNumber(segment.used);
+    out += ",\n      \"free\": " + JsonNumber(segment.free);
+    out += ",\n      \"labels\": [";
+    // One label a line: a long map stays readable and diffs line by line.
+    const char* label_separator = "\n";
+    for (const MemoryLabel& label : segment.labels) {
+      out += label_separator;
+      label_separator = ",\n";
+      out += "        {\"name\": ";
+      AppendJsonString(&out, label.name);
+      out += ", \"address\": " + std::to_string(label.address);
+      out += ", \"size\": " + JsonNumber(label.size);
+      out += ", \"line\": " + std::to_string(label.line) + "}";
+    }
+    out += segment.labels.empty() ? "]" : "\n      ]";
+    // After the keys every reader knows, as later keys are to come.
+    std::optional<std::uint64_t> tenths = UsedTenthsOfPercent(segment);
+    out += ",\n      \"used_percent\": ";
+    out += tenths ? PercentText(*tenths) : "null";
+    out += "\n    }";
+  }
+  out += "\n  ]\n}\n";
+  return out;
+}
+
+// RFC 4180: quoted only where the field would otherwise be read wrongly.
+void AppendCsvField(std::string* out, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out->append(field);
+    return;
+  }
+  out->push_back('"');
+  for (char c : field) {
+    if (c == '"') out->push_back('"');
+    out->push_back(c);
+  }
+  out->push_back('"');
+}
+
+std::string FormatCsv(const MemoryReport& report) {
+  std::string out = "segment,name,address,size,line\n";
+  for (const MemorySegment& segment : report.segments) {
+    for (const MemoryLabel& label : segment.labels) {
+      AppendCsvField(&out, segment.name);
+      out.push_back(',');
+      AppendCsvField(&out, label.name);
+      out += "," + std::to_string(label.address) + ",";
+      if (label.size) out += std::to_string(*label.size);
+      out += "," + std::to_string(label.line) + "\n";
+    }
+  }
+  return out;
+}
+
+// At least four digits, as AVR data sheets write data addresses.
+std::string Hex(std::uint32_t value, std::size_t digits = 4) {
+  std::string text;
+  do {
+    text.insert(text.begin(), kHexDigits[value & 0xF]);
+    value >>= 4;
+  } while (value != 0);
+  if (text.size() < digits) text.insert(0, digits - text.size(), '0');
+  return "0x" + text;
+}
+
+std::string Bytes(const std::optional<std::uint32_t>& count) {
+  if (!count) return "?";
+  return std::to_string(*count) + (*count == 1 ? " byte" : " bytes");
+}
+
+// Rounded to the nearest cell, but any use shows and only a full memory
+// fills the bar; beyond full the bar stays full and the per cent tells.
+std::string Bar(std::uint64_t used, std::uint64_t capacity) {
+  std::uint64_t filled = (used * kBarCells * 2 + capacity) / (2 * capacity);
+  if (used > 0 && filled == 0) filled = 1;
+  if (used < capacity && filled >= kBarCells) filled = kBarCells - 1;
+  filled = std::min(filled, kBarCells);
+  return "[" + std::string(filled, '#') + std::string(kBarCells - filled, '.') +
+         "]";
+}
+
+std::string PadLeft(const std::string& text, std::size_t width) {
+  return std::string(width - std::min(width, text.size()), ' ') + text;
+}
+
+std::string PadRight(const std::string& text, std::size_t width) {
+  return text + std::string(width - std::min(width, text.size()), ' ');
+}
+
+// The memory by the name people know it by, with the segment that fills it.
+std::string SegmentTitle(const std::string& name) {
+  if (name == ".DSEG") return "SRAM (.DSEG)";
+  if (name == ".ESEG") return "EEPROM (.ESEG)";
+  return name;
+}
+
+void AppendLabelTable(std::string* out, const MemorySegment& segment) {
+  if (segment.labels.empty()) {
+    *out += "  No labels.\n";
+    return;
+  }
+  std::uint32_t highest_address = 0;
+  std::size_t size_width = 4;
+  std::size_t line_width = 4;
+  for (const MemoryLabel& label : segment.labels) {
+    highest_address = std::max(highest_address, label.address);
+    size_width = std::max(size_width,
+                          label.size ? std::to_string(*label.size).size() : 1);
+    line_width = std::max(line_width, std::to_string(label.line).size());
+  }
+  // Every address as wide as the highest, so the column lines up.
+  std::size_t hex_digits = Hex(highest_address).size() - 2;
+  std::size_t address_width = std::max<std::size_t>(7, hex_digits + 2);
+  auto row = [&](const std::string& address, const std::string& size,
+                 const std::string& line, std::string_view name) {
+    *out += "  " + PadRight(address, address_width) + "  " +
+            PadLeft(size, size_width) + "  " + PadLeft(line, line_width) + "  ";
+    out->append(name);
+    out->push_back('\n');
+  };
+  row("Address", "Size", "Line", "Name");
+  for (const MemoryLabel& label : segment.labels) {
+    row(Hex(label.address, hex_digits),
+        label.size ? std::to_string(*label.size) : "?",
+        std::to_string(label.line), label.name);
+  }
+}
+
+// For example:
+//
+//   Listing:   firmware/blink.lst
+//   Assembler: AVRASM2 2.2.7
+//   Device:    ATtiny2313A
+//
+//   SRAM (.DSEG): start 0x0060, capacity 128 bytes
+//     Used: 18 bytes  [###.................] 14.1%
+//     Free: 110 bytes for the stack
+//     Address  Size  Line  Name
+//     0x0060      1   917  MCU_STATE
+//     0x0061     16   920  RX_BUFFER
+//     0x0061     16   921  RX_QUEUE
+//     0x0071      ?   925  SCRATCH
+//
+//   EEPROM (.ESEG): start 0x0000, capacity ?
+//     Used: 40 bytes
+//     No labels.
+std::string FormatText(const MemoryReport& report) {
+  std::string out = "Listing:   " + report.listing + "\n";
+  out += "Assembler: " + (report.assembler.empty() ? "?" : report.assembler);
+  out += "\nDevice:    " + report.device.value_or("?") + "\n";
+  for (const MemorySegment& segment : report.segments) {
+    bool sram = segment.name == ".DSEG";
+    out += "\n" + SegmentTitle(segment.name) + ": start ";
+    out += segment.start ? Hex(*segment.start) : "?";
+    out += ", capacity " + Bytes(segment.capacity) + "\n";
+    out += "  Used: " + Bytes(segment.used);
+    if (std::optional<std::uint64_t> tenths = UsedTenthsOfPercent(segment)) {
+      out += "  " + Bar(*segment.used, *segment.capacity) + " " +
+             PercentText(*tenths) + "%";
+    }
+    out += "\n";
+    if (sram) out += "  Free: " + Bytes(segment.free) + " for the stack\n";
+    AppendLabelTable(&out, segment);
+  }
+  return out;
+}
+
+}  // namespace
+
+ReportFormat ReportFormatForPath(std::string_view path) {
+  if (EndsWithIgnoringCase(path, ".json")) return ReportFormat::kJson;
+  if (EndsWithIgnoringCase(path, ".csv")) return ReportFormat::kCsv;
+  return ReportFormat::kText;
+}
+
+std::string FormatMemoryReport(const MemoryReport& report,
+                               ReportFormat format) {
+  switch (format) {
+    case ReportFormat::kJson:
+      return FormatJson(report);
+    case ReportFormat::kCsv:
+      return FormatCsv(report);
+    case ReportFormat::kText:
+      break;
+  }
+  return FormatText(report);
+}
 
 }  // namespace quorvane
