@@ -52,6 +52,10 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Given to every CMake configuration, e.g. CMAKE_FLAGS=-DBUILD_TESTING=OFF.
 CMAKE_FLAGS ?=
 
+# What tools/generate_avr_parts.sh reads to write the parts table: the
+# device headers of avr-libc, through the C preprocessor.
+AVR_PARTS_PACKAGES := avr-libc cpp
+
 # The release: its version is set once, in CMakeLists.txt.
 VERSION := $(shell sed -n 's/^project(quorvane VERSION \([^ )]*\).*/\1/p' \
              CMakeLists.txt)
@@ -94,7 +98,7 @@ INSTALL_SUITES ?= bookworm trixie
 .PHONY: all deps windows-deps wine32-deps release-deps arm-deps amd64-host \
         arm-architectures build run test test-sanitize package windows \
         test-windows package-windows arm test-arm package-arm dist \
-        test-reproducible test-install clean
+        test-reproducible test-install avr-parts-deps avr-parts clean
 
 all: build
 
@@ -102,9 +106,10 @@ deps: PACKAGE_LIST = $(PACKAGES)
 windows-deps: PACKAGE_LIST = $(WINDOWS_PACKAGES)
 release-deps: PACKAGE_LIST = $(RELEASE_PACKAGES)
 arm-deps: PACKAGE_LIST = $(ARM_PACKAGES)
+avr-parts-deps: PACKAGE_LIST = $(AVR_PARTS_PACKAGES)
 windows-deps arm-deps: amd64-host
 arm-deps: arm-architectures
-deps windows-deps release-deps arm-deps:
+deps windows-deps release-deps arm-deps avr-parts-deps:
 	@missing=$$(for p in $(PACKAGE_LIST); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; \
 	done); \
@@ -268,6 +273,12 @@ test-install: release-deps package package-arm
 	else \
 	  echo "Skipping the arm64 install test: $$reason"; \
 	fi
+
+# conversion/avr_parts_table.inc made anew from the avr-libc installed;
+# run by hand when Debian's avr-libc brings new parts, and the result
+# committed: the build itself needs neither avr-libc nor the script.
+avr-parts: avr-parts-deps
+	sh tools/generate_avr_parts.sh conversion/avr_parts_table.inc
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz $(WIN64_DIR) $(WIN32_DIR) \
