@@ -1,9 +1,12 @@
 #ifndef QUORVANE_CONVERSION_LISTING_LAYOUT_H_
 #define QUORVANE_CONVERSION_LISTING_LAYOUT_H_
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvane {
 
@@ -43,6 +46,44 @@ struct LayoutLine {
   SegmentProof proof = SegmentProof::kNone;
 };
 
+/// A stretch of memory the assembler allocated: [start, end).
+struct MemoryBlock {
+  std::uint32_t start;
+  std::uint32_t end;
+};
+
+/// What the summary after the program tells of one data segment.
+struct SegmentSummary {
+  /// The assembler's own total of the bytes allocated.
+  std::optional<std::uint32_t> used;
+  /// The memory's size, where the summary gives the part's.
+  std::optional<std::uint32_t> capacity;
+  /// The blocks allocated, where the summary lists them; a summary that
+  /// gives only the lowest and the highest address gives one block.
+  std::vector<MemoryBlock> blocks;
+  /// Whether `blocks` are each block allocated, as listed, rather than
+  /// the span from the lowest to the highest address.
+  bool blocks_exact = false;
+};
+
+/// A label and its address as a symbol table after the program gives them.
+struct TableSymbol {
+  std::string name;
+  std::uint32_t address;
+};
+
+/// What a listing tells after its program: summaries and tables.
+struct ListingFacts {
+  /// The part the program was assembled for, as the summary or the symbol
+  /// table names it; empty when neither does.
+  std::string device;
+  /// The data segment (SRAM), then the EEPROM segment.
+  SegmentSummary segments[2];
+  /// The labels of the data segment, where only a symbol table gives their
+  /// addresses.
+  std::vector<TableSymbol> data_symbols;
+};
+
 /// How one assembler lays out its listing.
 class ListingLayout {
  public:
@@ -69,6 +110,18 @@ class ListingLayout {
   /// the code segment: a label line in the code segment may then still
   /// turn out to lie in one of them.
   virtual bool ProvesDataSegments() const { return false; }
+
+  /// The address the columns of `line` give, where they give one.
+  virtual std::optional<std::uint32_t> Address(std::string_view line) const = 0;
+
+  /// Whether the data of a statement stands on lines of columns alone
+  /// above its source line (AVRASM2 prints a long .DB so), rather than
+  /// below it.
+  virtual bool DataPrecedesStatement() const { return false; }
+
+  /// Reads `line`, one of those after the program, into `*facts`.
+  virtual void ReadAfterProgram(std::string_view line,
+                                ListingFacts* facts) const = 0;
 };
 
 /// The layout of the assembler that wrote the listing whose first lines are

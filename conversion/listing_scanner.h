@@ -24,12 +24,9 @@ void ScanListing(LineReader* ListFile, std::string* DsegLines,
 /// the label lines alone, without the columns, messages and summaries an
 /// assembler adds. The assembler is recognised from the listing's first
 /// lines. Returns its name; empty when no known assembler wrote the listing,
-/// and the blocks then hold what ScanListing gives. With `report`, also
-/// fills its assembler, device and segments from what the layout reads of
-/// the listing (left empty when no known assembler wrote it).
+/// and the blocks then hold what ScanListing gives.
 std::string ScanListingLabelsOnly(LineReader* ListFile, std::string* DsegLines,
-                                  std::string* EsegLines,
-                                  MemoryReport* report = nullptr);
+                                  std::string* EsegLines);
 
 /// Reads the listing once for both the map and the memory report: fills
 /// the blocks as ScanListing does or, with `labels_only`, as

@@ -376,20 +376,82 @@ bool ProvesCode(const LayoutLine& read) {
          read.proof == SegmentProof::kCode;
 }
 
+// The lines that end in `text` before `end`: every LF, and every CR that
+// no LF follows. Eight bytes at a time, or sixteen with SSE2.
+std::uint64_t CountLines(std::string_view text, std::size_t end) {
+  const char* p = text.data();
+  std::uint64_t lines = 0;
+  std::size_t i = 0;
+  // Whether byte i + 1 exists to be looked at with a whole load.
+  const std::size_t whole = text.size() > 16 ? text.size() - 16 : 0;
+#if defined(QUORVANE_SOURCE_FILTER_SSE2)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= end && i < whole; i += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i next =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    __m128i ends = _mm_or_si128(
+        _mm_cmpeq_epi8(bytes, lf),
+        _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(bytes, cr)));
+    lines += static_cast<std::uint64_t>(
+        __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(ends))));
+  }
+#else
+  for (; i + 8 <= end && i < whole; i += 8) {
+    std::uint64_t word = LoadWord(p + i);
+    std::uint64_t next = LoadWord(p + i + 1);
+    std::uint64_t ends = BytesEqual(word, '\n') |
+                         (BytesEqual(word, '\r') & ~BytesEqual(next, '\n'));
+    lines += static_cast<std::uint64_t>(__builtin_popcountll(ends));
+  }
+#endif
+  for (; i < end; ++i) {
+    if (p[i] == '\n' ||
+        (p[i] == '\r' && (i + 1 >= text.size() || p[i + 1] != '\n'))) {
+      ++lines;
+    }
+  }
+  return lines;
+}
+
+// The end of the line that starts at `begin` in `text`: its first CR or
+// LF, or the text's end.
+std::size_t LineEnd(std::string_view text, std::size_t begin) {
+  std::size_t stop = text.find_first_of("\r\n", begin);
+  return stop == std::string_view::npos ? text.size() : stop;
+}
+
+// The start of the line after the one that ends at `stop`.
+std::size_t NextLine(std::string_view text, std::size_t stop) {
+  if (stop >= text.size()) return text.size();
+  if (text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n') {
+    return stop + 2;
+  }
+  return stop + 1;
+}
+
 }  // namespace
 
 SourceFilter::SourceFilter(const ListingLayout& layout, std::string* DsegLines,
-                           std::string* EsegLines, LineSearch search)
+                           std::string* EsegLines, LineSearch search,
+                           ProgramObserver* observer)
     : layout_(layout),
       search_(search),
       search_quiet_(SearchFor(search)),
       stops_(StopsOf(layout)),
       proves_data_(layout.ProvesDataSegments()),
       DsegLines_(DsegLines),
-      EsegLines_(EsegLines) {}
+      EsegLines_(EsegLines),
+      observer_(observer) {}
 
 bool SourceFilter::Lines(std::string_view text) {
-  if (text.empty() || ended_) return !ended_;
+  if (ended_) {
+    if (observer_ == nullptr) return false;
+    AfterProgram(text, 0);
+    return true;
+  }
+  if (text.empty()) return true;
   const char* data = text.data();
   const std::size_t size = text.size();
   // Where the next line starts, and whether the passing over quiet lines
@@ -406,9 +468,15 @@ bool SourceFilter::Lines(std::string_view text) {
       line = search_quiet_(text, line, stops_);
       if (line >= size) {
         if (proves_data_) KeepPassedOver(text, from);
+        if (observer_ != nullptr) next_number_ += CountLines(text, size) -
+                                                  CountLines(text, from);
         return true;
       }
-      if (proves_data_) ReadPassedOver(text, from, line);
+      if (proves_data_) {
+        ReadPassedOver(text, from, line);
+      } else if (observer_ != nullptr) {
+        next_number_ += CountLines(text, line) - CountLines(text, from);
+      }
       line_found = true;
       block = line;
       have_ends = false;
@@ -433,14 +501,26 @@ bool SourceFilter::Lines(std::string_view text) {
     ends &= ends - 1;
     // The LF of a CR LF ends no line of its own.
     if (stop < line) continue;
-    Line(Between(data + line, data + stop));
-    if (ended_) return false;
-    line = stop + 1;
-    if (data[stop] == '\r' && line < size && data[line] == '\n') ++line;
+    Line(Between(data + line, data + stop), next_number_++);
+    line = NextLine(text, stop);
+    if (ended_) {
+      if (observer_ == nullptr) return false;
+      AfterProgram(text, line);
+      return true;
+    }
     line_found = false;
   }
-  if (line < size) Line(Between(data + line, data + size));
-  return !ended_;
+  if (line < size) Line(Between(data + line, data + size), next_number_++);
+  if (ended_ && observer_ == nullptr) return false;
+  return true;
+}
+
+void SourceFilter::AfterProgram(std::string_view text, std::size_t from) {
+  while (from < text.size()) {
+    const std::size_t stop = LineEnd(text, from);
+    observer_->OtherLine(text.substr(from, stop - from));
+    from = NextLine(text, stop);
+  }
 }
 
 void SourceFilter::Finish() {
@@ -477,21 +557,24 @@ void SourceFilter::ReadPassedOver(std::string_view text, std::size_t from,
   std::size_t begin = AfterLastCodeLine(text, from, hit);
   if (begin == from && from == 0 && passed_over_valid_) {
     std::string_view kept = passed_over_;
-    while (!kept.empty()) {
-      std::size_t stop = kept.find('\n');
-      Line(kept.substr(0, stop));
+    for (std::uint64_t number : passed_over_numbers_) {
+      const std::size_t stop = kept.find('\n');
+      Line(kept.substr(0, stop), number);
       kept.remove_prefix(stop + 1);
     }
   }
   passed_over_.clear();
+  passed_over_numbers_.clear();
   passed_over_valid_ = false;
-  // Every CR and every LF ends a line here: the empty line between the two
-  // bytes of a CR LF changes nothing.
+  std::uint64_t number = next_number_;
+  if (observer_ != nullptr) number += CountLines(text, begin) - CountLines(text, from);
   while (begin < hit) {
-    std::size_t stop = text.find_first_of("\r\n", begin);
-    if (stop > hit) stop = hit;
-    Line(text.substr(begin, stop - begin));
-    begin = stop + 1;
+    const std::size_t stop = LineEnd(text, begin);
+    Line(text.substr(begin, stop - begin), number++);
+    begin = NextLine(text, stop);
+  }
+  if (observer_ != nullptr) {
+    next_number_ += CountLines(text, hit) - CountLines(text, from);
   }
 }
 
@@ -499,15 +582,17 @@ void SourceFilter::KeepPassedOver(std::string_view text, std::size_t from) {
   std::size_t begin = AfterLastCodeLine(text, from, text.size());
   if (!(begin == from && from == 0 && passed_over_valid_)) {
     passed_over_.clear();
+    passed_over_numbers_.clear();
   }
   passed_over_valid_ = true;
+  std::uint64_t number = next_number_;
+  if (observer_ != nullptr) number += CountLines(text, begin) - CountLines(text, from);
   // Only what reading the lines again needs: the lines that can hold a
   // label or a directive, the lines of columns alone, and of each run of
   // other source lines the first, which ends the statement above.
   bool ended_statement = false;
   while (begin < text.size()) {
-    std::size_t stop = text.find_first_of("\r\n", begin);
-    if (stop == std::string_view::npos) stop = text.size();
+    const std::size_t stop = LineEnd(text, begin);
     std::string_view line = text.substr(begin, stop - begin);
     LayoutLine read = layout_.Read(line);
     bool keep = false;
@@ -522,8 +607,12 @@ void SourceFilter::KeepPassedOver(std::string_view text, std::size_t from) {
         ended_statement = true;
       }
     }
-    if (keep) passed_over_.append(line).push_back('\n');
-    begin = stop + 1;
+    if (keep) {
+      passed_over_.append(line).push_back('\n');
+      passed_over_numbers_.push_back(number);
+    }
+    ++number;
+    begin = NextLine(text, stop);
   }
 }
 
@@ -536,8 +625,17 @@ std::string* SourceFilter::BlockOf(SegmentName segment) const {
 void SourceFilter::Release(SegmentName segment) {
   std::string* block = BlockOf(segment);
   if (!held_.empty()) {
-    if (block != nullptr) block->append(held_);
+    if (block != nullptr) {
+      block->append(held_);
+      if (observer_ != nullptr) {
+        for (const HeldLabel& label : held_labels_) {
+          std::string_view line(held_.data() + label.begin, label.size);
+          observer_->Label(segment, line, layout_.Read(line), label.number);
+        }
+      }
+    }
     held_.clear();
+    held_labels_.clear();
   }
   if (statement_held_) {
     statement_held_ = false;
@@ -566,7 +664,7 @@ void SourceFilter::Prove(SegmentProof proof) {
   Release(Segment_);
 }
 
-void SourceFilter::Line(std::string_view line) {
+void SourceFilter::Line(std::string_view line, std::uint64_t number) {
   LayoutLine read = layout_.Read(line);
   switch (read.role) {
     case LineRole::kSource: {
@@ -584,26 +682,34 @@ void SourceFilter::Line(std::string_view line) {
                                 (proven || !proves_data_)
                             ? MayMatter<false>(read.source)
                             : MayMatter<true>(read.source);
-      if (!may_matter) return;
-      SegmentName segment = Segment_;
-      bool directive = false;
-      const bool label = JudgeText(read.source, &segment, &directive);
-      // Held lines lie in the segment in force before the directive.
-      if (directive) Release(Segment_);
-      Segment_ = segment;
-      if (!label) return;
-      std::string* block = BlockOf(Segment_);
-      if (proven || directive ||
-          (Segment_ == SegmentName::kCseg && !proves_data_)) {
-        if (block == nullptr) return;
-        block->append(line.data(), line.size());
-        block->append("\r\n", 2);
-        statement_block_ = block;
-        return;
+      if (may_matter) {
+        SegmentName segment = Segment_;
+        bool directive = false;
+        const bool label = JudgeText(read.source, &segment, &directive);
+        // Held lines lie in the segment in force before the directive.
+        if (directive) Release(Segment_);
+        Segment_ = segment;
+        std::string* block = BlockOf(Segment_);
+        if (!label) {
+          // Nothing to collect.
+        } else if (proven || directive ||
+                   (Segment_ == SegmentName::kCseg && !proves_data_)) {
+          if (block != nullptr) {
+            block->append(line.data(), line.size());
+            block->append("\r\n", 2);
+            statement_block_ = block;
+            if (observer_ != nullptr) {
+              observer_->Label(Segment_, line, read, number);
+            }
+          }
+        } else {
+          held_labels_.push_back({held_.size(), line.size(), number});
+          held_.append(line.data(), line.size());
+          held_.append("\r\n", 2);
+          statement_held_ = true;
+        }
       }
-      held_.append(line.data(), line.size());
-      held_.append("\r\n", 2);
-      statement_held_ = true;
+      if (observer_ != nullptr) observer_->ProgramLine(Segment_, line, read);
       return;
     }
     case LineRole::kColumnsOnly:
@@ -615,13 +721,16 @@ void SourceFilter::Line(std::string_view line) {
         statement_block_->append(line.data(), line.size());
         statement_block_->append("\r\n", 2);
       }
+      if (observer_ != nullptr) observer_->ProgramLine(Segment_, line, read);
       return;
     case LineRole::kOther:
+      if (observer_ != nullptr) observer_->OtherLine(line);
       return;
     case LineRole::kEnd:
       // Where nothing proved a segment, the directives decide.
       Release(Segment_);
       ended_ = true;
+      if (observer_ != nullptr) observer_->OtherLine(line);
       return;
   }
 }

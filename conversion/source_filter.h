@@ -2,8 +2,10 @@
 #define QUORVANE_CONVERSION_SOURCE_FILTER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion/line_filter.h"
 #include "conversion/listing_layout.h"
@@ -19,6 +21,30 @@ struct QuietStops {
   char mark_lead;
   char mark_data;
   char mark_eeprom;
+};
+
+/// What else reads the program's lines as SourceFilter sees them: the
+/// memory report.
+class ProgramObserver {
+ public:
+  virtual ~ProgramObserver() = default;
+
+  /// A label line (a source line judged to hold a label) lies in
+  /// `segment`, the data or the EEPROM segment: called once its segment is
+  /// known, in the order of the listing's lines, before ProgramLine for the
+  /// line that made it known. `number` is the line's, counting from 1.
+  virtual void Label(SegmentName segment, std::string_view line,
+                     const LayoutLine& read, std::uint64_t number) = 0;
+
+  /// A program line (a source line or columns alone) was read; `segment`
+  /// is in force after it.
+  virtual void ProgramLine(SegmentName segment, std::string_view line,
+                           const LayoutLine& read) = 0;
+
+  /// A line that is none of the program's: after its end, or one that the
+  /// layout reads as no program line where it was read (a summary where
+  /// the layout sees no end to the program).
+  virtual void OtherLine(std::string_view line) = 0;
 };
 
 /// Judges a listing's lines by the scanner's rules, but on each line's
@@ -40,14 +66,20 @@ class SourceFilter {
   /// `search` says how the lines of the code segment that cannot matter
   /// are passed over: kLineByLine reads every line, the others as for
   /// FilterLines; all give the same blocks.
+  /// With `observer`, every program line read is shown to it, and every
+  /// line after the program's end (which is then read to the listing's
+  /// end); the lines of the code segment passed over hold no label of the
+  /// data segments and no directive.
   SourceFilter(const ListingLayout& layout, std::string* DsegLines,
                std::string* EsegLines,
-               LineSearch search = LineSearch::kSkipSimd);
+               LineSearch search = LineSearch::kSkipSimd,
+               ProgramObserver* observer = nullptr);
 
   /// Judges every line of `text`, whole lines with their line ends (its
   /// last line may have none), as LineReader::ReadLines hands them out, and
   /// carries what it learns into the next call. Returns false once the
-  /// program has ended, when the rest of the listing need not be read.
+  /// program has ended, when the rest of the listing need not be read (with
+  /// no observer, which reads it all).
   bool Lines(std::string_view text);
 
   /// To be called after the last line, when the program did not end
@@ -55,7 +87,10 @@ class SourceFilter {
   void Finish();
 
  private:
-  void Line(std::string_view line);
+  void Line(std::string_view line, std::uint64_t number);
+  // Shows the lines of `text` from `from` on to the observer, as lines
+  // after the program.
+  void AfterProgram(std::string_view text, std::size_t from);
   // Whether the lines from here on may be passed over unread until one
   // holds a directive: in the code segment with no collected statement
   // open and nothing held, nothing else changes the map.
@@ -92,6 +127,10 @@ class SourceFilter {
   const bool proves_data_;
   std::string* DsegLines_;
   std::string* EsegLines_;
+  ProgramObserver* const observer_;
+  // The number of the next line, counting from 1; counted only for an
+  // observer.
+  std::uint64_t next_number_ = 1;
   SegmentName Segment_ = SegmentName::kCseg;
   // The block the statement above went to; nullptr when it was not
   // collected, or is held.
@@ -99,10 +138,19 @@ class SourceFilter {
   bool statement_held_ = false;
   // Label lines, each followed by CR LF, whose segment is not proven yet.
   std::string held_;
+  // Where each held label line starts in `held_`, and its number: the
+  // observer hears of them when they are let go.
+  struct HeldLabel {
+    std::size_t begin;
+    std::size_t size;
+    std::uint64_t number;
+  };
+  std::vector<HeldLabel> held_labels_;
   // Lines passed over at the end of the texts before, since the last line
   // that proved the code segment, each followed by LF: ReadPassedOver reads
   // them first. Only while `passed_over_valid_`.
   std::string passed_over_;
+  std::vector<std::uint64_t> passed_over_numbers_;
   bool passed_over_valid_ = false;
   bool ended_ = false;
 };

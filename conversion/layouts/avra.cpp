@@ -15,7 +15,10 @@
 // the line lies in.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "conversion/layouts/layout_text.h"
 #include "conversion/layouts/layouts.h"
@@ -89,6 +92,45 @@ class AvraLayout : public ListingLayout {
       return {LineRole::kEnd, {}};
     }
     return {LineRole::kOther, {}};
+  }
+
+  std::optional<std::uint32_t> Address(std::string_view line) const override {
+    if (line.size() < kColumns || !IsSegmentMark(line[0]) || line[1] != ':' ||
+        line[kColumns - 1] != ' ') {
+      return std::nullopt;
+    }
+    return HexValue(line.substr(2, kAddressWidth));
+  }
+
+  // Each block used, its end inclusive, and each segment's total:
+  //   Used memory blocks:
+  //      data      :  Start = 0x0100, End = 0x010A, Length = 0x000B (11 bytes), Overlap=N
+  //      EEPROM    :  Start = 0x0000, End = 0x0001, Length = 0x0002 (2 bytes), Overlap=N
+  //   Segment usage:
+  //      Data      :        11 bytes
+  //      EEPROM    :         2 bytes
+  void ReadAfterProgram(std::string_view line,
+                        ListingFacts* facts) const override {
+    const std::vector<std::string_view> words = Words(line);
+    if (words.size() < 3 || words[1] != ":") return;
+    int segment = words[0] == "data" || words[0] == "Data"       ? 0
+                  : words[0] == "EEPROM" || words[0] == "eeprom" ? 1
+                                                                 : -1;
+    if (segment < 0) return;
+    SegmentSummary& summary = facts->segments[segment];
+    if (words.size() >= 8 && words[2] == "Start" && words[3] == "=" &&
+        words[5] == "End" && words[6] == "=") {
+      std::optional<std::uint32_t> start = NumberAt(words[4]);
+      std::optional<std::uint32_t> end = NumberAt(words[7]);
+      if (start && end && *end >= *start && *end != 0xffffffffu) {
+        summary.blocks.push_back({*start, *end + 1});
+        summary.blocks_exact = true;
+      }
+      return;
+    }
+    if (words.size() >= 4 && words[3] == "bytes") {
+      summary.used = NumberAt(words[2]);
+    }
   }
 
  private:

@@ -31,7 +31,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "conversion/layouts/layout_text.h"
 #include "conversion/layouts/layouts.h"
@@ -121,6 +124,52 @@ class Avrasm2Layout : public ListingLayout {
     }
     if (StartsWith(line, kSummary)) return {LineRole::kEnd, {}};
     return {LineRole::kOther, {}};
+  }
+
+  std::optional<std::uint32_t> Address(std::string_view line) const override {
+    if (line.size() <= kAddressWidth || line[kAddressWidth] != ' ') {
+      return std::nullopt;
+    }
+    return HexValue(line.substr(0, kAddressWidth));
+  }
+
+  // A long .DB is printed a byte a line, the source line last, with the
+  // address of its last byte.
+  bool DataPrecedesStatement() const override { return true; }
+
+  // The part names the summaries:
+  //   "ATtiny2313A" memory use summary [bytes]:
+  // and each segment's line of the memory use summary, its end exclusive:
+  //   Segment   Begin    End      Code   Data   Used    Size   Use%
+  //   [.dseg] 0x000060 0x000072      0     18     18     128  14.1%
+  void ReadAfterProgram(std::string_view line,
+                        ListingFacts* facts) const override {
+    const std::vector<std::string_view> words = Words(line);
+    if (words.size() >= 4 && words[1] == "memory" && words[2] == "use" &&
+        words[3] == "summary" && facts->device.empty()) {
+      std::string_view device = words[0];
+      if (device.size() >= 2 && device.front() == '"' && device.back() == '"') {
+        device = device.substr(1, device.size() - 2);
+      }
+      facts->device = std::string(device);
+      return;
+    }
+    if (words.size() < 7) return;
+    int segment = words[0] == "[.dseg]" ? 0 : words[0] == "[.eseg]" ? 1 : -1;
+    if (segment < 0) return;
+    std::optional<std::uint32_t> begin = NumberAt(words[1]);
+    std::optional<std::uint32_t> end = NumberAt(words[2]);
+    std::optional<std::uint32_t> used = NumberAt(words[5]);
+    std::optional<std::uint32_t> size = NumberAt(words[6]);
+    if (!begin || !end || !used) return;
+    SegmentSummary& summary = facts->segments[segment];
+    summary.used = used;
+    // Before 2.2 the size of the data segment is the end of the data
+    // memory (RAMEND), registers and I/O included, not the SRAM's size.
+    const bool ramend_for_size =
+        segment == 0 && (StartsWith(version_, "2.1") || StartsWith(version_, "1."));
+    if (size && *size != 0 && !ramend_for_size) summary.capacity = size;
+    if (*end > *begin) summary.blocks = {{*begin, *end}};
   }
 
  private:

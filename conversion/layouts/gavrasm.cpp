@@ -16,7 +16,10 @@
 // The colon after every line number made every line look like a label.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "conversion/layouts/layout_text.h"
 #include "conversion/layouts/layouts.h"
@@ -56,7 +59,9 @@ class GavrasmLayout : public ListingLayout {
 
   std::string Name() const override { return "gavrasm " + version_; }
 
-  std::string_view QuietLineStarts() const override { return "L"; }
+  // The tables, and the totals, which a listing without tables (version
+  // 3) shows after its program with no line to end it.
+  std::string_view QuietLineStarts() const override { return "LDE"; }
 
   LayoutLine Read(std::string_view line) const override {
     // Most lines carry a number of up to six digits, right-aligned in six
@@ -99,6 +104,57 @@ class GavrasmLayout : public ListingLayout {
     }
     if (!data) return {LineRole::kOther, {}};
     return {LineRole::kColumnsOnly, {}, ColumnsProof(line.substr(begin))};
+  }
+
+  // An address stands after the line number of a line of code, and alone,
+  // indented, on the lines of data below a statement; the data segment
+  // shows none.
+  std::optional<std::uint32_t> Address(std::string_view line) const override {
+    LayoutLine read = Read(line);
+    std::string_view columns;
+    if (read.role == LineRole::kSource) {
+      columns = read.source;
+    } else if (read.role == LineRole::kColumnsOnly) {
+      columns = line.substr(line.find_first_not_of(' '));
+    } else {
+      return std::nullopt;
+    }
+    if (ColumnsProof(columns) == SegmentProof::kNone) return std::nullopt;
+    return HexValue(columns.substr(0, kAddressWidth));
+  }
+
+  // The symbol table names the part (type T) and gives every label's
+  // address (type L); the totals end the listing:
+  //   Type nDef nUsed             Decimalval           Hexval Name
+  //     T     1     1                     89               59 ATTINY2313A
+  //     L     1     0                     96               60 MCU_STATE
+  //   Eeprom space        :        0 bytes.
+  //   Data segment        :        9 bytes.
+  // A translated build puts its own words before the last colon.
+  void ReadAfterProgram(std::string_view line,
+                        ListingFacts* facts) const override {
+    if (StartsWith(line, "Eeprom space") || StartsWith(line, "Data segment")) {
+      const std::size_t colon = line.rfind(':');
+      if (colon == std::string_view::npos) return;
+      std::string_view rest;
+      std::optional<std::uint32_t> bytes =
+          NumberAt(line.substr(colon + 1), &rest);
+      if (!bytes || !StartsWith(rest, " bytes")) return;
+      facts->segments[line[0] == 'E' ? 1 : 0].used = bytes;
+      return;
+    }
+    const std::vector<std::string_view> words = Words(line);
+    if (words.size() != 6 || words[0].size() != 1 ||
+        !StartsWith(line, "  ") || !NumberAt(words[1]) || !NumberAt(words[3])) {
+      return;
+    }
+    std::optional<std::uint32_t> value = HexValue(words[4]);
+    if (!value || NumberAt(words[3]) != value) return;
+    if (words[0] == "T" && facts->device.empty()) {
+      facts->device = std::string(words[5]);
+    } else if (words[0] == "L") {
+      facts->data_symbols.push_back({std::string(words[5]), *value});
+    }
   }
 
  private:

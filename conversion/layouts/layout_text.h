@@ -2,6 +2,8 @@
 #define QUORVANE_CONVERSION_LAYOUTS_LAYOUT_TEXT_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -101,6 +103,19 @@ std::vector<std::string_view> FirstLines(std::string_view head,
 // The version that follows `word` in `line` ("2.2.7" after "ver. "), up to
 // the next blank; empty when `word` is not there.
 std::string_view VersionAfter(std::string_view line, std::string_view word);
+
+// The value of `digits`, all hexadecimal digits, at most eight of them;
+// nothing when they are none, too many or not all digits.
+std::optional<std::uint32_t> HexValue(std::string_view digits);
+
+// The number `text` starts with, after blanks: "0x1F" and "$1F" in
+// hexadecimal, "31" in decimal; nothing when it starts with none or it
+// does not fit 32 bits. `*rest`, where given, is what follows it.
+std::optional<std::uint32_t> NumberAt(std::string_view text,
+                                      std::string_view* rest = nullptr);
+
+// The words of `line`, split at blanks.
+std::vector<std::string_view> Words(std::string_view line);
 
 }  // namespace quorvane
 

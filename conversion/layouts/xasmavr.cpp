@@ -15,7 +15,10 @@
 // column of the title "SOURCE".
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "conversion/layouts/layout_text.h"
 #include "conversion/layouts/layouts.h"
@@ -93,6 +96,39 @@ class XasmavrLayout : public ListingLayout {
       return {LineRole::kColumnsOnly, {}, MarkProof(columns, colon)};
     }
     return {LineRole::kOther, {}};
+  }
+
+  // Eight digits after the first blank.
+  std::optional<std::uint32_t> Address(std::string_view line) const override {
+    constexpr std::size_t kWidth = 8;
+    if (line.size() <= kWidth + 1 || line[0] != ' ' || line[kWidth + 1] != ' ') {
+      return std::nullopt;
+    }
+    return HexValue(line.substr(1, kWidth));
+  }
+
+  // Each block, its end exclusive, and each segment's total:
+  //    Info - Memory segments organization
+  //           DSEG: Start = 0x00002000  End = 0x00002002  Size = 2 byte(s)
+  //           DSEG: Data size = 2 bytes
+  void ReadAfterProgram(std::string_view line,
+                        ListingFacts* facts) const override {
+    const std::vector<std::string_view> words = Words(line);
+    if (words.size() < 5) return;
+    int segment = words[0] == "DSEG:" ? 0 : words[0] == "ESEG:" ? 1 : -1;
+    if (segment < 0) return;
+    SegmentSummary& summary = facts->segments[segment];
+    if (words.size() >= 7 && words[1] == "Start" && words[2] == "=" &&
+        words[4] == "End" && words[5] == "=") {
+      std::optional<std::uint32_t> start = NumberAt(words[3]);
+      std::optional<std::uint32_t> end = NumberAt(words[6]);
+      if (start && end && *end >= *start) {
+        summary.blocks.push_back({*start, *end});
+        summary.blocks_exact = true;
+      }
+    } else if (words[1] == "Data" && words[2] == "size" && words[3] == "=") {
+      summary.used = NumberAt(words[4]);
+    }
   }
 
  private:

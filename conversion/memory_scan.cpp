@@ -1,0 +1,413 @@
+#include "conversion/memory_scan.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "conversion/avr_parts.h"
+#include "conversion/layouts/layout_text.h"
+
+namespace quorvane {
+
+namespace {
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) ||
+         c == '_';
+}
+
+// The part of `source` before its comment, without the blanks around it.
+std::string_view Statement(std::string_view source) {
+  source = source.substr(0, source.find(';'));
+  const std::size_t begin = source.find_first_not_of(" \t");
+  if (begin == std::string_view::npos) return {};
+  const std::size_t end = source.find_last_not_of(" \t");
+  return source.substr(begin, end + 1 - begin);
+}
+
+// The label `source` defines: the name before its first colon; empty when
+// what stands there is no name (a colon in a string, a time of day).
+std::string_view LabelName(std::string_view source) {
+  std::string_view statement = Statement(source);
+  const std::size_t colon = statement.find(':');
+  if (colon == std::string_view::npos || colon == 0) return {};
+  std::string_view name = statement.substr(0, colon);
+  if (IsDigit(name[0])) return {};
+  for (char c : name) {
+    if (!IsNameChar(c)) return {};
+  }
+  return name;
+}
+
+// Whether `statement` holds the directive `word` (".ORG") as a word of its
+// own, in any letter case.
+bool HoldsDirective(std::string_view statement, std::string_view word) {
+  for (std::size_t at = statement.find('.'); at != std::string_view::npos;
+       at = statement.find('.', at + 1)) {
+    if (at + word.size() > statement.size() ||
+        !SameWord(statement.substr(at, word.size()), word)) {
+      continue;
+    }
+    const std::size_t after = at + word.size();
+    if (after == statement.size() || !IsNameChar(statement[after])) return true;
+  }
+  return false;
+}
+
+// Whether `statement` allocates memory of its own.
+bool Allocates(std::string_view statement) {
+  for (std::string_view word : {".byte", ".db", ".dw", ".dd", ".dq"}) {
+    if (HoldsDirective(statement, word)) return true;
+  }
+  return false;
+}
+
+// The part whose definition file `file` names ("m328Pdef.inc",
+// "C:\...\tn2313Adef.inc"), as Atmel names those files; empty when it names
+// none.
+std::string PartOfDefinitionFile(std::string_view file) {
+  const std::size_t slash = file.find_last_of("/\\");
+  if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
+  constexpr std::string_view kSuffix = "def.inc";
+  if (file.size() <= kSuffix.size() ||
+      !SameWord(file.substr(file.size() - kSuffix.size()), kSuffix)) {
+    return {};
+  }
+  file.remove_suffix(kSuffix.size());
+  static constexpr std::pair<std::string_view, std::string_view> kFamilies[] = {
+      {"tn", "ATtiny"},     {"m", "ATmega"},      {"x", "ATxmega"},
+      {"can", "AT90CAN"},   {"usb", "AT90USB"},   {"pwm", "AT90PWM"},
+  };
+  for (const auto& [prefix, family] : kFamilies) {
+    if (file.size() > prefix.size() && SameWord(file.substr(0, prefix.size()), prefix) &&
+        IsDigit(file[prefix.size()])) {
+      return std::string(family) + std::string(file.substr(prefix.size()));
+    }
+  }
+  return {};
+}
+
+// The block of `summary` that holds `address`, if any.
+const MemoryBlock* BlockAt(const SegmentSummary& summary,
+                           std::uint32_t address) {
+  for (const MemoryBlock& block : summary.blocks) {
+    if (block.start <= address && address < block.end) return &block;
+  }
+  return nullptr;
+}
+
+int IndexOf(SegmentName segment) {
+  return segment == SegmentName::kDseg ? 0 : segment == SegmentName::kEseg ? 1
+                                                                           : -1;
+}
+
+}  // namespace
+
+void MemoryScan::ReadHead(std::string_view head) {
+  for (std::string_view line : FirstLines(head, head.size())) {
+    const LayoutLine read = layout_.Read(line);
+    if (read.role == LineRole::kEnd) return;
+    if (read.role == LineRole::kSource) ReadSource(read.source);
+  }
+}
+
+void MemoryScan::ReadSource(std::string_view source) {
+  const std::string_view statement = Statement(source);
+  if (statement.empty() || statement[0] != '.') return;
+  const std::vector<std::string_view> words = Words(statement);
+  if (SameWord(words[0], ".device") && words.size() >= 2) {
+    if (device_directive_.empty()) device_directive_ = std::string(words[1]);
+  } else if (SameWord(words[0], ".include") && words.size() >= 2) {
+    std::string_view file = statement.substr(words[0].size());
+    const std::size_t open = file.find('"');
+    const std::size_t close = file.rfind('"');
+    if (open == std::string_view::npos || close <= open) return;
+    std::string part = PartOfDefinitionFile(file.substr(open + 1, close - open - 1));
+    if (!part.empty() && definition_file_part_.empty()) {
+      definition_file_part_ = std::move(part);
+    }
+  } else if (SameWord(words[0], ".equ")) {
+    std::string_view rest = statement.substr(words[0].size());
+    const std::size_t equals = rest.find('=');
+    if (equals == std::string_view::npos) return;
+    const std::string_view name = Statement(rest.substr(0, equals));
+    std::string_view after;
+    std::optional<std::uint32_t> value = NumberAt(rest.substr(equals + 1), &after);
+    // Only a plain number: an expression is not worked out.
+    if (!value || !Statement(after).empty()) return;
+    if (SameWord(name, "SRAM_START")) {
+      sram_start_ = value;
+    } else if (SameWord(name, "RAMEND")) {
+      ramend_ = value;
+    } else if (SameWord(name, "EEPROMEND")) {
+      eepromend_ = value;
+    }
+  }
+}
+
+void MemoryScan::Label(SegmentName segment_name, std::string_view line,
+                       const LayoutLine& read, std::uint64_t number) {
+  const int index = IndexOf(segment_name);
+  if (index < 0) return;
+  const std::string_view name = LabelName(read.source);
+  if (name.empty()) return;
+  Segment& segment = segments_[index];
+  std::optional<std::uint32_t> address = layout_.Address(line);
+  if (address && layout_.DataPrecedesStatement() && segment.data_above) {
+    address = segment.data_above;
+  }
+  segment.labels.push_back(
+      {std::string(name), number, address, segment.runs.size() - 1});
+  segment.runs.back().has_label = true;
+  segment.allocated = true;
+  if (address) {
+    Addressed(&segment, *address);
+  } else {
+    segment.waiting.push_back(segment.labels.size() - 1);
+  }
+}
+
+void MemoryScan::Addressed(Segment* segment, std::uint32_t address) {
+  for (std::size_t waiting : segment->waiting) {
+    segment->labels[waiting].address = address;
+  }
+  segment->waiting.clear();
+  Run& run = segment->runs.back();
+  if (!run.highest_address || address > *run.highest_address) {
+    run.highest_address = address;
+  }
+  segment->allocated = true;
+}
+
+void MemoryScan::ProgramLine(SegmentName segment_name, std::string_view line,
+                             const LayoutLine& read) {
+  const int index = IndexOf(segment_name);
+  if (read.role == LineRole::kSource) ReadSource(read.source);
+  if (index < 0) {
+    if (read.role == LineRole::kSource) {
+      for (Segment& segment : segments_) segment.data_above.reset();
+    }
+    return;
+  }
+  Segment& segment = segments_[index];
+  std::optional<std::uint32_t> address = layout_.Address(line);
+  if (read.role == LineRole::kColumnsOnly) {
+    if (address) {
+      if (!segment.data_above) segment.data_above = address;
+      Addressed(&segment, *address);
+    }
+    return;
+  }
+  if (address && layout_.DataPrecedesStatement() && segment.data_above) {
+    address = segment.data_above;
+  }
+  for (Segment& each : segments_) each.data_above.reset();
+  if (address) Addressed(&segment, *address);
+  const std::string_view statement = Statement(read.source);
+  if (HoldsDirective(statement, ".org")) {
+    // What waits for an address lies at the end of the run before.
+    for (std::size_t waiting : segment.waiting) {
+      segment.labels[waiting].at_run_end = true;
+    }
+    segment.waiting.clear();
+    segment.runs.emplace_back();
+  } else if (!segment.runs.back().has_label && LabelName(read.source).empty() &&
+             Allocates(statement)) {
+    segment.runs.back().allocated_before_label = true;
+    segment.allocated = true;
+  }
+}
+
+void MemoryScan::OtherLine(std::string_view line) {
+  layout_.ReadAfterProgram(line, &facts_);
+}
+
+std::optional<std::uint32_t> MemoryScan::RunEnd(
+    const Segment& segment, std::size_t run,
+    const SegmentSummary& summary) const {
+  std::optional<std::uint32_t> highest;
+  std::optional<std::uint32_t> lowest;
+  for (const Entry& label : segment.labels) {
+    if (label.run != run || !label.address || label.at_run_end) continue;
+    if (!highest || *label.address > *highest) highest = label.address;
+    if (!lowest || *label.address < *lowest) lowest = label.address;
+  }
+  if (!highest) return std::nullopt;
+  if (summary.blocks_exact) {
+    // Nothing is allocated at an address outside every block.
+    const MemoryBlock* block = BlockAt(summary, *highest);
+    return block != nullptr ? block->end : *highest;
+  }
+  // A span from the lowest to the highest address allocated ends this
+  // run's allocation when nothing allocated elsewhere lies above it.
+  if (summary.blocks.size() == 1) {
+    const MemoryBlock& span = summary.blocks[0];
+    bool highest_of_all = span.start <= *highest && *highest < span.end;
+    for (std::size_t other = 0; other < segment.runs.size(); ++other) {
+      const std::optional<std::uint32_t>& top = segment.runs[other].highest_address;
+      if (other != run && top && *top > *highest) highest_of_all = false;
+    }
+    if (highest_of_all) return span.end;
+    return std::nullopt;
+  }
+  // The only run, allocated from its first label on: the total ends it.
+  std::size_t runs_used = 0;
+  for (const Run& each : segment.runs) {
+    if (each.has_label || each.highest_address || each.allocated_before_label) {
+      ++runs_used;
+    }
+  }
+  if (runs_used == 1 && summary.used && !segment.runs[run].allocated_before_label) {
+    return *lowest + *summary.used;
+  }
+  return std::nullopt;
+}
+
+MemorySegment MemoryScan::Figures(std::size_t index,
+                                  std::optional<std::uint32_t> start,
+                                  std::optional<std::uint32_t> capacity) const {
+  Segment segment = segments_[index];
+  const SegmentSummary& summary = facts_.segments[index];
+  MemorySegment figures(index == 0 ? ".DSEG" : ".ESEG");
+  figures.start = start;
+  figures.capacity = capacity;
+
+  // Where only a symbol table gives the addresses.
+  for (Entry& label : segment.labels) {
+    if (label.address) continue;
+    for (const TableSymbol& symbol : facts_.data_symbols) {
+      if (SameWord(symbol.name, label.name)) {
+        label.address = symbol.address;
+        label.at_run_end = false;
+        break;
+      }
+    }
+  }
+  for (std::size_t waiting : segment.waiting) {
+    if (!segment.labels[waiting].address) segment.labels[waiting].at_run_end = true;
+  }
+  std::vector<std::optional<std::uint32_t>> ends(segment.runs.size());
+  for (std::size_t run = 0; run < segment.runs.size(); ++run) {
+    ends[run] = RunEnd(segment, run, summary);
+  }
+  // A label after the last allocation of its run lies at the run's end.
+  for (Entry& label : segment.labels) {
+    if (label.at_run_end && !label.address) label.address = ends[label.run];
+  }
+  for (const Entry& label : segment.labels) {
+    MemoryLabel shown{label.name, 0, std::nullopt, label.number};
+    if (label.address) {
+      shown.address = *label.address;
+      std::optional<std::uint32_t> next;
+      for (const Entry& other : segment.labels) {
+        if (other.run == label.run && other.address &&
+            *other.address > *label.address && (!next || *other.address < *next)) {
+          next = other.address;
+        }
+      }
+      if (summary.blocks_exact) {
+        // A block of its own ends a label's allocation before the next
+        // label where a gap follows it; outside every block nothing is.
+        const MemoryBlock* block = BlockAt(summary, *label.address);
+        if (block == nullptr) {
+          next = label.address;
+        } else if (!next || block->end < *next) {
+          next = block->end;
+        }
+      }
+      if (!next) next = ends[label.run];
+      if (next && *next >= *label.address) shown.size = *next - *label.address;
+    } else {
+      // Not even its address is known: the report leaves it out rather
+      // than show one it cannot support.
+      continue;
+    }
+    figures.labels.push_back(std::move(shown));
+  }
+
+  if (summary.used) {
+    figures.used = summary.used;
+  } else if (!segment.allocated) {
+    figures.used = 0;
+  } else if (summary.blocks_exact) {
+    std::uint32_t used = 0;
+    for (const MemoryBlock& block : summary.blocks) used += block.end - block.start;
+    figures.used = used;
+  }
+
+  if (index == 0 && start && capacity) {
+    const std::uint64_t end_of_sram = std::uint64_t{*start} + *capacity;
+    std::optional<std::uint64_t> highest_end;
+    if (figures.used && *figures.used == 0) {
+      highest_end = *start;
+    } else if (!summary.blocks.empty()) {
+      for (const MemoryBlock& block : summary.blocks) {
+        if (!highest_end || block.end > *highest_end) highest_end = block.end;
+      }
+    } else {
+      for (std::size_t run = 0; run < segment.runs.size(); ++run) {
+        const Run& each = segment.runs[run];
+        if (!each.has_label && !each.highest_address && !each.allocated_before_label) {
+          continue;
+        }
+        if (!ends[run]) {
+          highest_end.reset();
+          break;
+        }
+        if (!highest_end || *ends[run] > *highest_end) highest_end = *ends[run];
+      }
+    }
+    if (highest_end) {
+      const std::uint64_t from = std::max<std::uint64_t>(*highest_end, *start);
+      figures.free = static_cast<std::uint32_t>(
+          end_of_sram > from ? end_of_sram - from : 0);
+    }
+  }
+  return figures;
+}
+
+MemoryReport MemoryScan::Report() const {
+  MemoryReport report;
+  report.assembler = layout_.Name();
+  std::string device = !facts_.device.empty()          ? facts_.device
+                       : !device_directive_.empty()    ? device_directive_
+                                                       : definition_file_part_;
+  const AvrPart* part = device.empty() ? nullptr : FindAvrPart(device);
+  if (part != nullptr) device = std::string(part->name);
+  if (!device.empty()) report.device = device;
+
+  // The part's definition file as the listing shows it comes first, then
+  // the table, then the sizes the assembler's summary gives.
+  std::optional<std::uint32_t> sram_start, sram_size, eeprom_size;
+  sram_size = facts_.segments[0].capacity;
+  eeprom_size = facts_.segments[1].capacity;
+  if (part != nullptr) {
+    sram_start = part->sram_start;
+    sram_size = part->sram_size;
+    eeprom_size = part->eeprom_size;
+  }
+  if (sram_start_ && ramend_ && *ramend_ >= *sram_start_) {
+    sram_start = sram_start_;
+    sram_size = *ramend_ - *sram_start_ + 1;
+  }
+  if (eepromend_) eeprom_size = *eepromend_ + 1;
+
+  std::optional<std::uint32_t> eeprom_start;
+  if (eeprom_size) eeprom_start = 0;
+  report.segments[0] = Figures(0, sram_start, sram_size);
+  report.segments[1] = Figures(1, eeprom_start, eeprom_size);
+  return report;
+}
+
+}  // namespace quorvane

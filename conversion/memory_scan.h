@@ -1,0 +1,86 @@
+#ifndef QUORVANE_CONVERSION_MEMORY_SCAN_H_
+#define QUORVANE_CONVERSION_MEMORY_SCAN_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/listing_layout.h"
+#include "conversion/memory_report.h"
+#include "conversion/source_filter.h"
+
+namespace quorvane {
+
+/// Gathers the memory report from the lines SourceFilter reads: the labels
+/// of the data and EEPROM segments with their addresses, what the summary
+/// after the program says, and the part the program was assembled for.
+/// What stands where in a line is the layout's to say; what the source text
+/// says (.DEVICE, a part's definition file, .ORG) is the same for every
+/// assembler and read here.
+class MemoryScan : public ProgramObserver {
+ public:
+  explicit MemoryScan(const ListingLayout& layout) : layout_(layout) {}
+
+  /// Reads the part from the source text of the program's lines in `head`,
+  /// the listing's first lines, where the part's definition file stands:
+  /// those lines of the code segment are otherwise passed over unread.
+  void ReadHead(std::string_view head);
+
+  void Label(SegmentName segment, std::string_view line, const LayoutLine& read,
+             std::uint64_t number) override;
+  void ProgramLine(SegmentName segment, std::string_view line,
+                   const LayoutLine& read) override;
+  void OtherLine(std::string_view line) override;
+
+  /// The report of all that was seen, but for its `listing`.
+  MemoryReport Report() const;
+
+ private:
+  struct Entry {
+    std::string name;
+    std::uint64_t number;
+    std::optional<std::uint32_t> address;
+    std::size_t run;
+    // No address followed it in its run: it lies at the run's end.
+    bool at_run_end = false;
+  };
+  // A stretch of a segment that one location counter runs through: a new
+  // one starts at each .ORG.
+  struct Run {
+    std::optional<std::uint32_t> highest_address;
+    bool has_label = false;
+    bool allocated_before_label = false;
+  };
+  struct Segment {
+    std::vector<Entry> labels;
+    std::vector<std::size_t> waiting;  // labels waiting for an address
+    std::vector<Run> runs = std::vector<Run>(1);
+    // The address of the first line of data above the statement to come.
+    std::optional<std::uint32_t> data_above;
+    bool allocated = false;
+  };
+
+  void ReadSource(std::string_view source);
+  void Addressed(Segment* segment, std::uint32_t address);
+  // Where the allocation of the run `run` ends, where the listing tells.
+  std::optional<std::uint32_t> RunEnd(const Segment& segment, std::size_t run,
+                                      const SegmentSummary& summary) const;
+  MemorySegment Figures(std::size_t index,
+                        std::optional<std::uint32_t> start,
+                        std::optional<std::uint32_t> capacity) const;
+
+  const ListingLayout& layout_;
+  Segment segments_[2];
+  ListingFacts facts_;
+  // What the source text says of the part.
+  std::string device_directive_;
+  std::string definition_file_part_;
+  std::optional<std::uint32_t> sram_start_, ramend_, eepromend_;
+};
+
+}  // namespace quorvane
+
+#endif  // QUORVANE_CONVERSION_MEMORY_SCAN_H_
