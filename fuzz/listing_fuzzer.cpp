@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "conversion/listing_layout.h"
+#include "conversion/memory_report.h"
 #include "conversion/listing_scanner.h"
 #include "conversion/source_filter.h"
 #include "conversion/map_writer.h"
@@ -213,6 +214,78 @@ std::vector<std::string_view> PiecesOfLines(std::string_view text,
   return pieces;
 }
 
+// Checks that each label line an observer hears of is the line its number
+// names, and counts them.
+class NumberChecker : public ProgramObserver {
+ public:
+  explicit NumberChecker(const std::vector<std::string>& lines)
+      : lines_(lines) {}
+
+  void Label(SegmentName segment, std::string_view line, const LayoutLine&,
+             std::uint64_t number) override {
+    Check(segment != SegmentName::kCseg, "a code label heard of as data");
+    Check(number >= 1 && number <= lines_.size() && lines_[number - 1] == line,
+          "a label line's number names another line");
+    ++labels;
+  }
+  void ProgramLine(SegmentName, std::string_view, const LayoutLine&) override {
+  }
+  void OtherLine(std::string_view) override {}
+
+  std::size_t labels = 0;
+
+ private:
+  const std::vector<std::string>& lines_;
+};
+
+// The label lines of two blocks, the lines of columns alone left out.
+std::size_t CountLabels(std::string_view dseg, std::string_view eseg,
+                        const ListingLayout& layout) {
+  std::size_t labels = 0;
+  for (std::string_view block : {dseg, eseg}) {
+    while (!block.empty()) {
+      const std::size_t end = block.find("\r\n");
+      if (layout.Read(block.substr(0, end)).role == LineRole::kSource) ++labels;
+      block.remove_prefix(end + 2);
+    }
+  }
+  return labels;
+}
+
+// The memory report made in the same pass as the map, with and without
+// --labels-only: the map is what it is without the report, and the report
+// is whole in each format, each label at a line that holds its name.
+void CheckReport(std::string_view listing, std::size_t buffer,
+                 const std::vector<std::string>& lines,
+                 const std::string& plain_dseg, const std::string& plain_eseg,
+                 const std::string& labels_dseg,
+                 const std::string& labels_eseg) {
+  for (bool labels_only : {false, true}) {
+    StringLineReader reader(listing, buffer);
+    std::string dseg, eseg;
+    MemoryReport report;
+    const std::string name =
+        ScanListingAndReport(&reader, labels_only, &dseg, &eseg, &report);
+    Check(dseg == (labels_only ? labels_dseg : plain_dseg) &&
+              eseg == (labels_only ? labels_eseg : plain_eseg),
+          "the memory report changes the map");
+    if (name.empty()) continue;
+    Check(report.assembler == name, "the report names another assembler");
+    for (const MemorySegment& segment : report.segments) {
+      for (const MemoryLabel& label : segment.labels) {
+        Check(label.line >= 1 && label.line <= lines.size() &&
+                  lines[label.line - 1].find(label.name) != std::string::npos,
+              "a report's label is not at the line it names");
+      }
+    }
+    for (ReportFormat format :
+         {ReportFormat::kText, ReportFormat::kJson, ReportFormat::kCsv}) {
+      const std::string text = FormatMemoryReport(report, format);
+      Check(!text.empty() && text.back() == '\n', "a report is not whole");
+    }
+  }
+}
+
 // How much of the listing ScanListingLabelsOnly reads, at the least, to
 // recognise the assembler.
 constexpr std::size_t kLabelsOnlyHead = 64 * 1024;
@@ -249,6 +322,7 @@ void CheckListing(std::string_view listing) {
       Check(labels_dseg == dseg && labels_eseg == eseg,
             "a listing of no known assembler does not get the plain map");
     }
+    CheckReport(listing, buffer, lines, dseg, eseg, labels_dseg, labels_eseg);
     // The head the assembler is recognised from is all of a listing shorter
     // than the scan's head, whatever the buffer.
     if (listing.size() < kLabelsOnlyHead) {
@@ -271,10 +345,14 @@ void CheckListing(std::string_view listing) {
           filter.Finish();
           Check(dseg_by == reference_dseg && eseg_by == reference_eseg,
                 "a way of passing over the code segment changes the map");
-          // The same in pieces of a few lines: what is passed over at the
-          // end of one piece may matter in the next.
+          // The same in pieces of a few lines, heard by an observer that
+          // counts lines: what is passed over at the end of one piece may
+          // matter in the next, and every label line heard of is the line
+          // its number names.
           std::string dseg_pieces, eseg_pieces;
-          SourceFilter in_pieces(*layout, &dseg_pieces, &eseg_pieces, search);
+          NumberChecker checker(lines);
+          SourceFilter in_pieces(*layout, &dseg_pieces, &eseg_pieces, search,
+                                 &checker);
           for (std::string_view piece :
                PiecesOfLines(listing, 1 + listing.size() % 7)) {
             if (!in_pieces.Lines(piece)) break;
@@ -282,6 +360,9 @@ void CheckListing(std::string_view listing) {
           in_pieces.Finish();
           Check(dseg_pieces == reference_dseg && eseg_pieces == reference_eseg,
                 "passing over lines at the end of a piece changes the map");
+          Check(checker.labels == CountLabels(reference_dseg, reference_eseg,
+                                              *layout),
+                "the observer hears of another number of label lines");
         }
       }
     }
