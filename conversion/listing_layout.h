@@ -56,8 +56,6 @@ struct MemoryBlock {
 struct SegmentSummary {
   /// The assembler's own total of the bytes allocated.
   std::optional<std::uint32_t> used;
-  /// The memory's size, where the summary gives the part's.
-  std::optional<std::uint32_t> capacity;
   /// The blocks allocated, where the summary lists them; a summary that
   /// gives only the lowest and the highest address gives one block.
   std::vector<MemoryBlock> blocks;

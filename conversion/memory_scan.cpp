@@ -388,10 +388,8 @@ MemoryReport MemoryScan::Report() const {
   if (!device.empty()) report.device = device;
 
   // The part's definition file as the listing shows it comes first, then
-  // the table, then the sizes the assembler's summary gives.
+  // the table.
   std::optional<std::uint32_t> sram_start, sram_size, eeprom_size;
-  sram_size = facts_.segments[0].capacity;
-  eeprom_size = facts_.segments[1].capacity;
   if (part != nullptr) {
     sram_start = part->sram_start;
     sram_size = part->sram_size;

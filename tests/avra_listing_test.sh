@@ -7,6 +7,9 @@
 # those segments is in the map; the listing here has such a line that is no
 # label line, to show that the option is what keeps it out.
 #
+# The memory report of the same listing gives each label the address avra's
+# own map (-m) gives it, and the sizes and totals avra's summary supports.
+#
 # Arguments: QUORVANE_CLI WORK_DIR [EMULATOR]
 # EMULATOR (qemu-user) runs the program where it is built for another
 # machine; avra is this machine's.
@@ -56,7 +59,8 @@ main:       sbi 0x04, LED   ; .dseg in a comment: still code
 loop:       rjmp loop
 text:       .db "ab:cd", 0
 EOF
-avra -l fw.lst fw.asm >avra.out 2>&1 || fail "avra failed: $(cat avra.out)"
+avra -l fw.lst -m fw.symbols fw.asm >avra.out 2>&1 ||
+  fail "avra failed: $(cat avra.out)"
 [ -s fw.lst ] || fail "avra wrote no listing: $(cat avra.out)"
 
 # What avra 1.4.2 prints for those lines, each data line under the statement
@@ -94,4 +98,33 @@ status=0
 [ "$status" = 0 ] || fail "exit status $status without --labels-only: $(cat err)"
 grep -q $'^D:000103  *\\.byte 8\r$' plain.map ||
   fail "the plain map lacks avra's addressed .byte line: $(cat plain.map)"
+# The report, as CSV: every label of the data and EEPROM segments at the
+# address avra's map gives it (name, type, hexadecimal, decimal).
+status=0
+"$cli" --labels-only --memory=report.csv --listing fw.lst -o labels.map \
+  >out 2>err || status=$?
+[ "$status" = 0 ] || fail "exit status $status with --memory: $(cat err)"
+cmp -s expected.map labels.map || fail "--memory changed the map"
+printf '%s\n' \
+  "segment,name,address,size" \
+  ".DSEG,count,256,2" ".DSEG,flags,258,1" ".DSEG,scratch,259,8" \
+  ".DSEG,tail,267,1" \
+  ".ESEG,period,0,1" ".ESEG,greeting,1,5" >expected.csv
+cut -d, -f1-4 report.csv >report4.csv
+if ! cmp -s expected.csv report4.csv; then
+  diff -u expected.csv report4.csv >&2 || true
+  fail "the memory report of avra's listing differs"
+fi
+tail -n +2 report.csv | while IFS=, read -r segment name address size line; do
+  symbol=$(awk -v n="$name" '$1 == n { print $NF }' fw.symbols)
+  [ "$symbol" = "$address" ] ||
+    fail "$name: the report gives address $address, avra's map ${symbol:-none}"
+  sed -n "${line}p" fw.lst | grep -q "$name:" ||
+    fail "$name: line $line of the listing does not define it"
+done
+"$cli" --labels-only --memory --listing fw.lst -o labels.map >out 2>err ||
+  fail "--memory alone failed: $(cat err)"
+grep -q 'ATmega328P' out || fail "the text report names no part: $(cat out)"
+grep -q 'Free: 2036 bytes' out ||
+  fail "the text report gives another room for the stack: $(cat out)"
 echo "PASS"

@@ -139,7 +139,8 @@ class Avrasm2Layout : public ListingLayout {
 
   // The part names the summaries:
   //   "ATtiny2313A" memory use summary [bytes]:
-  // and each segment's line of the memory use summary, its end exclusive:
+  // and each segment's line of the memory use summary, its end exclusive
+  // (its size is the part's, in 2.1 the end of the data memory):
   //   Segment   Begin    End      Code   Data   Used    Size   Use%
   //   [.dseg] 0x000060 0x000072      0     18     18     128  14.1%
   void ReadAfterProgram(std::string_view line,
@@ -160,15 +161,9 @@ class Avrasm2Layout : public ListingLayout {
     std::optional<std::uint32_t> begin = NumberAt(words[1]);
     std::optional<std::uint32_t> end = NumberAt(words[2]);
     std::optional<std::uint32_t> used = NumberAt(words[5]);
-    std::optional<std::uint32_t> size = NumberAt(words[6]);
     if (!begin || !end || !used) return;
     SegmentSummary& summary = facts->segments[segment];
     summary.used = used;
-    // Before 2.2 the size of the data segment is the end of the data
-    // memory (RAMEND), registers and I/O included, not the SRAM's size.
-    const bool ramend_for_size =
-        segment == 0 && (StartsWith(version_, "2.1") || StartsWith(version_, "1."));
-    if (size && *size != 0 && !ramend_for_size) summary.capacity = size;
     if (*end > *begin) summary.blocks = {{*begin, *end}};
   }
 
