@@ -138,10 +138,10 @@ void Convert(const RunArguments& arguments, RunFields* fields,
   if (ReportFile) ReportFile->Write(report_text);
   MapFile.Commit();
   if (ReportFile) ReportFile->Commit();
-  if (arguments.memory && !report_file) *memory_text = std::move(report_text);
 
   window->PumpEvents();
   window->Unload();
+  if (arguments.memory && !report_file) *memory_text = std::move(report_text);
 }
 
 }  // namespace
