@@ -62,9 +62,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/,
   // A memory report asked for without a file has nowhere else to go: it is
   // printed, with the run's note, on the console the program was started
   // from, as --help is, where its output was not redirected.
-  const bool prints_report =
-      succeeded && options.run.memory && options.run.memory_path.empty() &&
-      quorvane::UseParentConsole();
+  const bool prints_report = succeeded && options.run.memory &&
+                             options.run.memory_path.empty() &&
+                             quorvane::UseParentConsole();
   if (!run.note().empty()) {
     quorvane::ReportNote(kProgram, run.note(), quorvane::StandardError());
   }

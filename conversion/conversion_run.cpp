@@ -121,9 +121,9 @@ void Convert(const RunArguments& arguments, RunFields* fields,
   }
   std::string report_text;
   if (arguments.memory) {
-    report_text = FormatMemoryReport(
-        report, report_file ? ReportFormatForPath(ReportPath)
-                            : ReportFormat::kText);
+    report_text =
+        FormatMemoryReport(report, report_file ? ReportFormatForPath(ReportPath)
+                                               : ReportFormat::kText);
   }
 
   // Each file is written beside its final name and only renamed into place

@@ -118,8 +118,8 @@ int ConsoleMain(std::string_view program, const CommandOptions& options,
   std::string error;
   std::string note;
   std::string memory_text;
-  bool succeeded = ConversionRun(options.run, &fields, &window, &error, &note,
-                                 &memory_text);
+  bool succeeded =
+      ConversionRun(options.run, &fields, &window, &error, &note, &memory_text);
   if (!note.empty()) ReportNote(program, note, err);
   if (!succeeded) {
     ReportFailure(program, error, err);

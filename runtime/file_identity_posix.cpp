@@ -23,7 +23,7 @@ std::string FolderOf(const std::string& path) {
 std::string_view NameOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return std::string_view(path).substr(slash == std::string::npos ? 0
-                                                                   : slash + 1);
+                                                                  : slash + 1);
 }
 
 }  // namespace
