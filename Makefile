@@ -11,10 +11,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # where no compositor answers, and the tools the packaging test uses, Debian's
 # package checker among them; gettext tells the tests the system's messages in
 # the locale they run in; avra assembles the small program whose listing
-# the --labels-only test reads.
+# the --labels-only test reads; python3 reads the JSON memory report back.
 PACKAGES := cmake g++ make libgtest-dev qt6-base-dev qt6-wayland xvfb \
             libx11-dev xdotool xclip dpkg-dev file desktop-file-utils \
-            man-db groff-base lintian gettext-base avra
+            man-db groff-base lintian gettext-base avra python3
 
 # The Windows cross builds: MinGW-w64 for both architectures, GoogleTest's
 # sources to build for Windows, Wine to run the tests (its 32-bit half,
@@ -24,12 +24,13 @@ PACKAGES := cmake g++ make libgtest-dev qt6-base-dev qt6-wayland xvfb \
 # xdotool to move the pointer and press keys, xclip to read the clipboard
 # and xwininfo to find the tooltip. NSIS makes
 # the installer; the packaging test reads the zip with unzip. The shared test
-# scripts ask gettext for the system's messages.
+# scripts ask gettext for the system's messages, and python3 reads the JSON
+# memory report back.
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64 g++-mingw-w64-i686 \
                     binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 \
                     googletest wine wine64 librsvg2-bin icoutils \
                     xvfb g++ libx11-dev xdotool xclip x11-utils nsis unzip \
-                    gettext-base
+                    gettext-base python3
 WIN64_DIR ?= build-win64
 WIN32_DIR ?= build-win32
 
@@ -38,12 +39,12 @@ WIN32_DIR ?= build-win32
 # and Qt's Wayland plugin from Debian's packages of that architecture
 # (multiarch), qemu-user to run the tests, GoogleTest's sources to build for
 # the target, and on this machine the same test tools as the native suite,
-# avra among them.
+# avra and python3 among them.
 ARM_ARCHES ?= arm64 armhf
 ARM_PACKAGES := cmake make g++-aarch64-linux-gnu g++-arm-linux-gnueabihf \
                 qemu-user googletest xvfb xdotool xclip \
                 dpkg-dev file desktop-file-utils man-db groff-base lintian \
-                gettext-base avra \
+                gettext-base avra python3 \
                 $(foreach arch,$(ARM_ARCHES), \
                   qt6-base-dev:$(arch) qt6-wayland:$(arch) libx11-dev:$(arch))
 

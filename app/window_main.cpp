@@ -83,5 +83,11 @@ int main(int argc, char** argv) {
   if (!window.run().ended()) {
     Report(window.run(), window.run().FailureReason());
   }
+  // The memory report asked for without a file goes where the console
+  // program's would, once the window has closed itself.
+  if (window.run().state() == quorvane::WindowRun::State::kSucceeded) {
+    return quorvane::PrintMemoryText(kProgram, window.run().memory_text(),
+                                     std::cout, std::cerr);
+  }
   return window.run().ExitStatus();
 }

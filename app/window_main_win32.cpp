@@ -58,13 +58,25 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/,
   // The window's tooltip names the failure; a script that redirected
   // standard error reads it there.
   const quorvane::WindowRun& run = window.run();
+  const bool succeeded = run.ExitStatus() == quorvane::kExitSuccess;
+  // A memory report asked for without a file has nowhere else to go: it is
+  // printed, with the run's note, on the console the program was started
+  // from, as --help is, where its output was not redirected.
+  const bool prints_report = succeeded && options.run.memory &&
+                             options.run.memory_path.empty() &&
+                             quorvane::UseParentConsole();
   if (!run.note().empty()) {
     quorvane::ReportNote(kProgram, run.note(), quorvane::StandardError());
   }
-  if (run.ExitStatus() != quorvane::kExitSuccess) {
+  if (!succeeded) {
     quorvane::ReportUnsuccessfulRun(kProgram, run.ExitStatus(),
                                     run.FailureReason(),
                                     quorvane::StandardError());
+  }
+  if (prints_report) {
+    return quorvane::PrintMemoryText(kProgram, run.memory_text(),
+                                     quorvane::StandardOutput(),
+                                     quorvane::StandardError());
   }
   return run.ExitStatus();
 }

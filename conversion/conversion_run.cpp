@@ -5,12 +5,15 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "conversion/derive_names.h"
 #include "conversion/listing_scanner.h"
 #include "conversion/map_writer.h"
+#include "conversion/memory_report.h"
 #include "runtime/file_identity.h"
 #include "runtime/large_pages.h"
 #include "runtime/text_file.h"
@@ -38,8 +41,15 @@ void ReserveBlocks(std::uint64_t listing_size, RunFields* fields) {
   }
 }
 
+// Adds `remark` to the run's note, after any made before.
+void AddNote(std::string_view remark, std::string* note) {
+  if (remark.empty()) return;
+  if (!note->empty()) *note += "; ";
+  *note += remark;
+}
+
 void Convert(const RunArguments& arguments, RunFields* fields,
-             RunWindow* window, std::string* note) {
+             RunWindow* window, std::string* note, std::string* memory_text) {
   window->ClearText();
   window->PumpEvents();
 
@@ -61,17 +71,30 @@ void Convert(const RunArguments& arguments, RunFields* fields,
   window->PrintLine(kPassLine);
   window->PrintLine(std::string(kLoadingPrefix) + fields->ListPath);
 
+  MemoryReport report;
   {
     TextFileReader ListFile(fields->ListPath);
     ReserveBlocks(ListFile.size(), fields);
-    if (!arguments.labels_only) {
+    if (arguments.memory) {
+      // One pass reads both, the map the same as without the report.
+      if (ScanListingAndReport(&ListFile, arguments.labels_only,
+                               &fields->DsegLines, &fields->EsegLines, &report)
+              .empty()) {
+        throw std::runtime_error(
+            "cannot make the memory report: the assembler that wrote '" +
+            fields->ListPath + "' was not recognised");
+      }
+      report.listing = fields->ListPath;
+      AddNote(MemoryReportNote(report), note);
+    } else if (!arguments.labels_only) {
       ScanListing(&ListFile, &fields->DsegLines, &fields->EsegLines);
     } else if (ScanListingLabelsOnly(&ListFile, &fields->DsegLines,
                                      &fields->EsegLines)
                    .empty()) {
-      *note = "the assembler that wrote '" + fields->ListPath +
-              "' was not recognised; the map holds every label line, as "
-              "without --labels-only";
+      AddNote("the assembler that wrote '" + fields->ListPath +
+                  "' was not recognised; the map holds every label line, as "
+                  "without --labels-only",
+              note);
     }
     ListFile.Close();
   }
@@ -82,29 +105,71 @@ void Convert(const RunArguments& arguments, RunFields* fields,
     throw std::runtime_error("cannot write the map to '" + fields->MapPath +
                              "': it is the listing '" + fields->ListPath + "'");
   }
+  // So may the report be, or the map: one replacing the other would lose
+  // it. Neither need exist yet (-o fw.map --memory=fw.map).
+  const std::string& ReportPath = arguments.memory_path;
+  const bool report_file = arguments.memory && !ReportPath.empty();
+  if (report_file) {
+    const std::string refused =
+        "cannot write the memory report to '" + ReportPath + "': it is the ";
+    if (IsSameFile(ReportPath, fields->ListPath)) {
+      throw std::runtime_error(refused + "listing '" + fields->ListPath + "'");
+    }
+    if (WouldWriteSameFile(ReportPath, fields->MapPath)) {
+      throw std::runtime_error(refused + "map '" + fields->MapPath + "'");
+    }
+  }
+  std::string report_text;
+  if (arguments.memory) {
+    report_text =
+        FormatMemoryReport(report, report_file ? ReportFormatForPath(ReportPath)
+                                               : ReportFormat::kText);
+  }
 
-  // The map is written beside its final name and only renamed into place
-  // once complete, so a failure from here on leaves an earlier map intact.
+  // Each file is written beside its final name and only renamed into place
+  // once complete, so a failure from here on leaves an earlier one intact.
+  // Both are complete before either is renamed: a report that cannot be
+  // written leaves the earlier map too.
   ReplacementFile MapFile(fields->MapPath);
+  std::optional<ReplacementFile> ReportFile;
+  if (report_file) ReportFile.emplace(ReportPath);
   window->PrintLine(std::string(kOutputPrefix) + fields->MapPath);
   WriteMap(&MapFile, fields->DsegLines, fields->EsegLines);
+  if (ReportFile) ReportFile->Write(report_text);
   MapFile.Commit();
+  if (ReportFile) ReportFile->Commit();
 
   window->PumpEvents();
   window->Unload();
+  if (arguments.memory && !report_file) *memory_text = std::move(report_text);
 }
 
 }  // namespace
 
+std::string MemoryReportNote(const MemoryReport& report) {
+  constexpr std::string_view kNoFigures =
+      ": the memory report gives no capacity, use or free bytes";
+  if (!report.device) {
+    return "the listing does not name its part" + std::string(kNoFigures);
+  }
+  if (!report.segments[0].capacity) {
+    return "the part '" + *report.device + "' is not known" +
+           std::string(kNoFigures);
+  }
+  return {};
+}
+
 bool ConversionRun(const RunArguments& arguments, RunFields* fields,
                    RunWindow* window, std::string* error, std::string* note,
                    std::string* memory_text) {
-  (void)memory_text;
   std::string unused_note;
   if (note == nullptr) note = &unused_note;
   note->clear();
+  std::string unused_memory_text;
+  if (memory_text == nullptr) memory_text = &unused_memory_text;
+  memory_text->clear();
   try {
-    Convert(arguments, fields, window, note);
+    Convert(arguments, fields, window, note, memory_text);
     return true;
   } catch (const std::bad_alloc&) {
     *error = "out of memory";

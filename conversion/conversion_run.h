@@ -7,6 +7,8 @@
 
 namespace quorvane {
 
+struct MemoryReport;
+
 /// Fixed texts the run shows.
 inline constexpr std::string_view kPassLine = "PASS 1 >>>>>>>>>>>>>";
 inline constexpr std::string_view kLoadingPrefix = " Loading ";
@@ -76,15 +78,32 @@ class RunWindow {
 /// that existed before is then unchanged and every file is closed; only if the
 /// folder could not be synced after the rename is the new map in place. A map
 /// path that leads to the listing itself fails before the map is created, so
-/// the listing is never replaced. `*note`, where given, is set to a remark
-/// for the user that is no failure, or emptied: with `labels_only`, that the
-/// listing's assembler was not recognised. `*memory_text`, where given, is
-/// set to the text memory report when `memory` asks for one without a file,
-/// or emptied.
+/// the listing is never replaced.
+///
+/// With `memory` the same pass over the listing makes its memory report too,
+/// and the map is the one the run would make without it. A listing whose
+/// assembler is not recognised then fails before anything is written. The
+/// report goes to `memory_path`, written as the map is and in the format its
+/// name tells, once both are complete: the map is replaced first, then the
+/// report, so a failure replacing the report leaves the new map in place and
+/// the earlier report. A report path that leads to the listing or to the map
+/// (also where neither exists yet) fails before anything is written. Without
+/// `memory_path` the text report is handed back in `*memory_text`.
+///
+/// `*note`, where given, is set to a remark for the user that is no failure,
+/// or emptied: with `labels_only`, that the listing's assembler was not
+/// recognised; with `memory`, MemoryReportNote; both joined by "; ".
+/// `*memory_text`, where given, is set to the text memory report after a
+/// successful run that asked for one without a file, or emptied.
 bool ConversionRun(const RunArguments& arguments, RunFields* fields,
                    RunWindow* window, std::string* error,
                    std::string* note = nullptr,
                    std::string* memory_text = nullptr);
+
+/// What a memory report lacks for want of its part, as a remark for the user:
+/// that the listing names no part, or that the part it names is not known
+/// (no capacity); empty when the report is whole.
+std::string MemoryReportNote(const MemoryReport& report);
 
 }  // namespace quorvane
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "conversion/conversion_run.h"
 #include "runtime/file_fault.h"
@@ -83,6 +84,56 @@ TEST_F(ConversionRunTest, MapLinkedToTheListingIsRefused) {
   EXPECT_TRUE(std::filesystem::is_symlink(Path("main.map")));
 }
 
+TEST_F(ConversionRunTest, MemoryReportLinkedToTheListingOrTheMapIsRefused) {
+  WriteFile(Path("main.lst"), kAvraListing);
+  std::filesystem::create_directory(Path("out"));
+  std::filesystem::create_directory_symlink(dir_, Path("out/here"));
+  std::filesystem::create_symlink("main.lst", Path("report.txt"));
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    std::string refused;  // the end of the message
+  };
+  const Case cases[] = {
+      {"a link to the listing",
+       {Path("main"), "--memory=" + Path("report.txt")},
+       Path("report.txt") + "': it is the listing '" + Path("main.lst") + "'"},
+      {"the map through a folder link",
+       {Path("main"), "--memory=" + Path("out/here/main.map")},
+       Path("out/here/main.map") + "': it is the map '" + Path("main.map") +
+           "'"},
+      {"a new map through a folder link",
+       {Path("main"), "-o", Path("new.map"),
+        "--memory=" + Path("out/here/new.map")},
+       Path("out/here/new.map") + "': it is the map '" + Path("new.map") +
+           "'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Path("main.map"), "earlier map");
+    const std::string before = Listing();
+    EXPECT_EQ(RunCliWords(c.words), 1);
+    EXPECT_EQ(out_, FailedOpenOutput(Path("main")));
+    EXPECT_EQ(err_, kNoPartNote + ("quorvane-cli: cannot write the memory "
+                                   "report to '" + c.refused + "\n"));
+    EXPECT_EQ(ReadFile(Path("main.lst")), kAvraListing);
+    EXPECT_EQ(ReadFile(Path("main.map")), "earlier map");
+    EXPECT_EQ(Listing(), before);
+  }
+  // A link that leads nowhere is replaced itself, so one to where the map
+  // is about to be written is no map.
+  std::filesystem::create_symlink("new.map", Path("dangling.txt"));
+  ASSERT_EQ(RunCliWords({Path("main"), "-o", Path("new.map"),
+                         "--memory=" + Path("dangling.txt")}),
+            0)
+      << err_;
+  EXPECT_EQ(ReadFile(Path("new.map")), kAvraMap);
+  EXPECT_FALSE(std::filesystem::is_symlink(Path("dangling.txt")));
+  EXPECT_EQ(ReadFile(Path("dangling.txt")),
+            MemoryReportOf(Path("main.lst"), false,
+                           ReportFormatForPath(Path("dangling.txt"))));
+}
+
 TEST_F(ConversionRunTest, PathBytesArePassedOnUnchanged) {
   struct Case {
     const char* name;
@@ -146,35 +197,69 @@ TEST_F(ConversionRunTest, InterruptionAtEachFileOperationLeavesOneMap) {
   // The fault hook raises the signal just before each file operation in
   // turn, as if it arrived at that instant.
   const int signals[] = {SIGINT, SIGTERM, SIGHUP};
-  ForEachTemporaryKind([&](bool) {
-    WriteFile(Path("main.lst"), kListing);
-    bool replaced = false;
-    for (int n = 1; n < 100; ++n) {
-      SCOPED_TRACE("operation " + std::to_string(n));
-      const int signal = signals[n % 3];
-      WriteFile(Path("main.map"), "earlier map");
-      pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        InjectInterruption(n, signal);
-        ::_exit(RunCli(Path("main")));
+  // With a memory report its temporary and the map's are there together.
+  struct Case {
+    const char* name;
+    const char* listing;
+    const char* map;
+    bool report;
+  };
+  const Case cases[] = {
+      {"the map", kListing, kMap, false},
+      {"the map and a report", kAvraListing, kAvraMap, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForEachTemporaryKind([&](bool) {
+      WriteFile(Path("main.lst"), c.listing);
+      std::vector<std::string> words = {Path("main")};
+      std::string report;
+      if (c.report) {
+        words.push_back("--memory=" + Path("main.txt"));
+        report = MemoryReportOf(Path("main.lst"), false,
+                                ReportFormatForPath(Path("main.txt")));
       }
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      const std::string map = ReadFile(Path("main.map"));
-      EXPECT_EQ(Listing(), "main.lst main.map ");
-      if (WIFEXITED(status)) {  // the run was over before operation n
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_EQ(map, kMap);
-        break;
+      const std::string files =
+          c.report ? "main.lst main.map main.txt " : "main.lst main.map ";
+      bool replaced = false;
+      for (int n = 1; n < 100; ++n) {
+        SCOPED_TRACE("operation " + std::to_string(n));
+        const int signal = signals[n % 3];
+        WriteFile(Path("main.map"), "earlier map");
+        if (c.report) WriteFile(Path("main.txt"), "earlier report");
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          InjectInterruption(n, signal);
+          ::_exit(RunCliWords(words));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const std::string map = ReadFile(Path("main.map"));
+        EXPECT_EQ(Listing(), files);
+        const std::string report_now =
+            c.report ? ReadFile(Path("main.txt")) : "";
+        if (WIFEXITED(status)) {  // the run was over before operation n
+          EXPECT_EQ(WEXITSTATUS(status), 0);
+          EXPECT_EQ(map, c.map);
+          EXPECT_EQ(report_now, report);
+          break;
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << status;
+        EXPECT_TRUE(map == "earlier map" || map == c.map) << map;
+        replaced = replaced || map == c.map;
+        if (c.report) {
+          EXPECT_TRUE(report_now == "earlier report" || report_now == report)
+              << report_now;
+          // The map is replaced first.
+          if (report_now != "earlier report") EXPECT_EQ(map, c.map);
+        }
       }
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-      EXPECT_TRUE(map == "earlier map" || map == kMap) << map;
-      replaced = replaced || map == kMap;
-    }
-    // The folder sync comes after the rename.
-    EXPECT_TRUE(replaced);
-  });
+      // The folder sync comes after the rename.
+      EXPECT_TRUE(replaced);
+    });
+  }
 }
 
 // Shows the run's lines on a pipe, so that a parent can follow a child's run.

@@ -1,11 +1,14 @@
 #include "conversion/conversion_run.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
+#include "conversion/memory_report.h"
 #include "frontend/console_front_end.h"
 #include "runtime/file_error.h"
 #include "runtime/file_fault.h"
@@ -372,10 +375,307 @@ TEST_F(ConversionRunTest, MapThatIsTheListingIsRefused) {
   }
 }
 
+TEST_F(ConversionRunTest, MemoryReportIsWrittenOrPrintedBesideTheMap) {
+  const std::string progress = "PASS 1 >>>>>>>>>>>>>\n Loading " +
+                               Path("main.lst") + "\n Output: " +
+                               Path("main.map") + "\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    bool labels_only;
+    std::string report;  // its file, or empty for the report on stdout
+  };
+  const Case cases[] = {
+      {"printed", {Path("main.asm"), "--memory"}, false, ""},
+      {"printed, --labels-only", {"--memory", "--labels-only", Path("main")},
+       true, ""},
+      {"JSON", {"--memory=" + Path("main.json"), Path("main.asm")}, false,
+       Path("main.json")},
+      {"CSV in capitals", {Path("main"), "--memory=" + Path("MAIN.CSV")}, false,
+       Path("MAIN.CSV")},
+      {"text", {Path("main"), "--memory=" + Path("main.txt")}, false,
+       Path("main.txt")},
+      {"text, --labels-only",
+       {"--labels-only", Path("main"), "--memory=" + Path("main.txt")}, true,
+       Path("main.txt")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directory(dir_);
+    WriteFile(Path("main.lst"), kAvraListing);
+    WriteFile(Path("main.map"), "earlier map");
+    if (!c.report.empty()) WriteFile(c.report, "earlier report");
+    ASSERT_EQ(RunCliWords(c.words), 0) << err_;
+    EXPECT_EQ(err_, kNoPartNote);
+    EXPECT_EQ(ReadFile(Path("main.map")), kAvraMap);
+    EXPECT_EQ(ReadFile(Path("main.lst")), kAvraListing);
+    if (c.report.empty()) {
+      // After the progress lines, once the map is written.
+      EXPECT_EQ(out_, progress + MemoryReportOf(Path("main.lst"),
+                                                c.labels_only,
+                                                ReportFormat::kText));
+      EXPECT_EQ(Listing(), "main.lst main.map ");
+    } else {
+      EXPECT_EQ(out_, progress);
+      EXPECT_EQ(ReadFile(c.report),
+                MemoryReportOf(Path("main.lst"), c.labels_only,
+                               ReportFormatForPath(c.report)));
+      std::set<std::string> files = {"main.lst", "main.map",
+                                     FsPath(c.report).filename().u8string()};
+      std::string expected;
+      for (const std::string& file : files) expected += file + " ";
+      EXPECT_EQ(Listing(), expected);
+    }
+  }
+}
+
+TEST_F(ConversionRunTest, MemoryReportIsHandedBackOnlyWithoutItsFile) {
+  WriteFile(Path("main.lst"), kAvraListing);
+  struct Case {
+    const char* name;
+    bool memory;
+    std::string memory_path;
+    std::string base;
+    bool succeeds;
+  };
+  const Case cases[] = {
+      {"no report", false, "", "main", true},
+      {"report without a file", true, "", "main", true},
+      {"report in a file", true, Path("main.txt"), "main", true},
+      {"failed run", true, "", "missing", false},
+  };
+  const std::string text =
+      MemoryReportOf(Path("main.lst"), false, ReportFormat::kText);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunArguments arguments(Path(c.base));
+    arguments.memory = c.memory;
+    arguments.memory_path = c.memory_path;
+    RunFields fields;
+    RecordingWindow window;
+    std::string error;
+    std::string note;
+    std::string memory_text = "stale";
+    EXPECT_EQ(ConversionRun(arguments, &fields, &window, &error, &note,
+                            &memory_text),
+              c.succeeds)
+        << error;
+    EXPECT_EQ(memory_text,
+              c.succeeds && c.memory && c.memory_path.empty() ? text : "");
+    EXPECT_EQ(fields.DsegLines,
+              c.succeeds ? "D:000100    counter:    .byte 2         ; ticks "
+                           "since reset\r\n"
+                         : "");
+  }
+}
+
+TEST_F(ConversionRunTest, MemoryNoteSaysWhatTheReportLacks) {
+  const std::string no_figures =
+      ": the memory report gives no capacity, use or free bytes";
+  struct Case {
+    const char* name;
+    std::optional<std::string> device;
+    std::optional<std::uint32_t> capacity;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"no part named", std::nullopt, std::nullopt,
+       "the listing does not name its part" + no_figures},
+      {"unknown part", "ATfoo", std::nullopt,
+       "the part 'ATfoo' is not known" + no_figures},
+      {"known part", "ATmega328P", 2048, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryReport report;
+    report.device = c.device;
+    report.segments[0].capacity = c.capacity;
+    EXPECT_EQ(MemoryReportNote(report), c.note);
+  }
+}
+
+TEST_F(ConversionRunTest, MemoryLeavesTheMapAsWithoutIt) {
+  // avra's address column holds a colon, so that the plain map takes the
+  // .byte under "scratch:", and --labels-only leaves it out.
+  std::string listing = kAvraListing;
+  const std::string scratch =
+      "          scratch:\nD:000102                .byte 8\n";
+  listing.insert(listing.find("          .eseg"), scratch);
+  WriteFile(Path("main.lst"), listing);
+  for (bool labels_only : {false, true}) {
+    SCOPED_TRACE(labels_only ? "--labels-only" : "plain");
+    std::vector<std::string> words = {Path("main.asm")};
+    if (labels_only) words.push_back("--labels-only");
+    ASSERT_EQ(RunCliWords(words), 0) << err_;
+    const std::string map = ReadFile(Path("main.map"));
+    words.push_back("--memory=" + Path("main.txt"));
+    ASSERT_EQ(RunCliWords(words), 0) << err_;
+    EXPECT_EQ(ReadFile(Path("main.map")), map);
+    EXPECT_EQ(map.find("D:000102") != std::string::npos, !labels_only) << map;
+  }
+}
+
+TEST_F(ConversionRunTest, MemoryReportOfAnUnknownAssemblerFailsWritingNothing) {
+  // kListing has no assembler's heading.
+  WriteFile(Path("main.lst"), kListing);
+  WriteFile(Path("main.map"), "earlier map");
+  WriteFile(Path("main.json"), "earlier report");
+  const std::vector<std::string> cases[] = {
+      {Path("main.asm"), "--memory"},
+      {Path("main.asm"), "--memory=" + Path("main.json")},
+      {"--labels-only", "--memory=" + Path("main.json"), Path("main.asm")},
+  };
+  for (const std::vector<std::string>& words : cases) {
+    SCOPED_TRACE(words[1]);
+    EXPECT_EQ(RunCliWords(words), 1);
+    EXPECT_EQ(out_, FailedOpenOutput(Path("main")));
+    EXPECT_EQ(err_,
+              "quorvane-cli: cannot make the memory report: the assembler "
+              "that wrote '" + Path("main.lst") + "' was not recognised\n");
+    EXPECT_EQ(ReadFile(Path("main.map")), "earlier map");
+    EXPECT_EQ(ReadFile(Path("main.json")), "earlier report");
+    EXPECT_EQ(Listing(), "main.json main.lst main.map ");
+  }
+}
+
+TEST_F(ConversionRunTest, MemoryReportThatIsTheListingOrTheMapIsRefused) {
+  std::filesystem::create_directory(FsPath(Path("sub")));
+  const std::string listing = Path("main.lst");
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    std::string report;  // as the message shows it
+    std::string what;    // "listing" or "map"
+    std::string map;     // as the message shows it
+  };
+  const Case cases[] = {
+      {"the listing", {Path("main.asm"), "--memory=" + listing}, listing,
+       "listing", ""},
+      {"the listing, spelled otherwise",
+       {Path("main.asm"), "--memory=" + Path("sub/../main.lst")},
+       Path("sub/../main.lst"), "listing", ""},
+      {"the earlier map", {"--memory=" + Path("main.map"), Path("main.asm")},
+       Path("main.map"), "map", Path("main.map")},
+      // Neither there yet: the one would replace the other.
+      {"a new map",
+       {Path("main.asm"), "-o", Path("new.map"), "--memory=" + Path("new.map")},
+       Path("new.map"), "map", Path("new.map")},
+      {"a new map, spelled otherwise",
+       {Path("main.asm"), "-o", Path("new.map"),
+        "--memory=" + Path("sub/../new.map")},
+       Path("sub/../new.map"), "map", Path("new.map")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(listing, kAvraListing);
+    WriteFile(Path("main.map"), "earlier map");
+    const std::string before = Listing();
+    EXPECT_EQ(RunCliWords(c.words), 1);
+    EXPECT_EQ(out_, FailedOpenOutput(Path("main")));
+    EXPECT_EQ(err_, kNoPartNote +
+                        std::string("quorvane-cli: cannot write the memory "
+                                    "report to '") +
+                        c.report + "': it is the " + c.what + " '" +
+                        (c.what == "listing" ? listing : c.map) + "'\n");
+    EXPECT_EQ(ReadFile(listing), kAvraListing);
+    EXPECT_EQ(ReadFile(Path("main.map")), "earlier map");
+    EXPECT_EQ(Listing(), before);
+  }
+}
+
+TEST_F(ConversionRunTest, MemoryReportThatCannotBeMadeKeepsEarlierFiles) {
+  std::filesystem::create_directory(FsPath(Path("folder.json")));
+  struct Case {
+    const char* name;
+    std::string report;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"folder that does not exist", Path("nodir/main.json"),
+       "cannot create '" + Path("nodir/main.json") + "': " +
+           SystemErrorText(kPathNotFound)},
+      {"a folder", Path("folder.json"),
+       "cannot create '" + Path("folder.json") + "': " +
+           SystemErrorText(kIsDirectory)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Path("main.lst"), kAvraListing);
+    WriteFile(Path("main.map"), "earlier map");
+    const std::string before = Listing();
+    EXPECT_EQ(RunCliWords({Path("main"), "--memory=" + c.report}), 1);
+    EXPECT_EQ(out_, FailedOpenOutput(Path("main")));
+    EXPECT_EQ(err_, kNoPartNote + ("quorvane-cli: " + c.message + "\n"));
+    EXPECT_EQ(ReadFile(Path("main.map")), "earlier map");
+    EXPECT_EQ(Listing(), before);
+  }
+}
+
+TEST_F(ConversionRunTest, EveryFailingFileOperationWithAReportLosesNothing) {
+  // The map is replaced before the report: a failure may leave the new map
+  // with the earlier report, never the new report with the earlier map.
+#ifdef _WIN32
+  const std::string write_call = "WriteFile";
+#else
+  const std::string write_call = "writev";
+#endif
+  ForEachTemporaryKind([&](bool) {
+    WriteFile(Path("main.lst"), kAvraListing);
+    const std::string report =
+        MemoryReportOf(Path("main.lst"), false,
+                       ReportFormatForPath(Path("main.json")));
+    bool map_alone_replaced = false;
+    bool report_write_failed = false;
+    for (int n = 1;; ++n) {
+      WriteFile(Path("main.map"), "earlier map");
+      WriteFile(Path("main.json"), "earlier report");
+      InjectFileFault(n);
+      const int status =
+          RunCliWords({Path("main"), "--memory=" + Path("main.json")});
+      const std::string call(InjectedFileFault());
+      InjectFileFault(0);
+      const std::string map_now = ReadFile(Path("main.map"));
+      const std::string report_now = ReadFile(Path("main.json"));
+      EXPECT_EQ(ReadFile(Path("main.lst")), kAvraListing);
+      EXPECT_EQ(Listing(), "main.json main.lst main.map ");
+      if (call.empty()) {
+        EXPECT_EQ(status, 0) << err_;
+        EXPECT_EQ(map_now, kAvraMap);
+        EXPECT_EQ(report_now, report);
+        break;
+      }
+      SCOPED_TRACE("operation " + std::to_string(n) + ", " + call);
+      EXPECT_EQ(status, 1);
+      // The diagnostic, after the note once the listing has been read.
+      const std::size_t last_line = err_.rfind('\n', err_.size() - 2) + 1;
+      EXPECT_EQ(err_.rfind("quorvane-cli: cannot ", last_line), last_line)
+          << err_;
+      EXPECT_TRUE(map_now == "earlier map" || map_now == kAvraMap) << map_now;
+      EXPECT_TRUE(report_now == "earlier report" || report_now == report)
+          << report_now;
+      if (report_now != "earlier report") EXPECT_EQ(map_now, kAvraMap);
+      // Both are written whole before either is replaced.
+      if (call == write_call) EXPECT_EQ(map_now, "earlier map");
+      report_write_failed =
+          report_write_failed ||
+          (call == write_call &&
+           err_.find("cannot write '" + Path("main.json") + "'") !=
+               std::string::npos);
+      map_alone_replaced = map_alone_replaced ||
+                           (map_now == kAvraMap && report_now != report);
+    }
+    EXPECT_TRUE(map_alone_replaced) << "no failure came between the two";
+    // An empty report may be written without a call.
+    if (!report.empty()) EXPECT_TRUE(report_write_failed);
+  });
+}
+
 TEST_F(ConversionRunTest, UsageErrorsTouchNoFile) {
   WriteFile(Path("main.lst"), kListing);
   const std::string usage =
-      "Usage: quorvane-cli [--labels-only] [--listing FILE] [-o FILE] [--] [PATH]\n";
+      "Usage: quorvane-cli [--labels-only] [--memory[=FILE]] [--listing FILE] "
+      "[-o FILE] [--] [PATH]\n";
   struct Case {
     const char* name;
     std::vector<std::string> words;
@@ -392,6 +692,9 @@ TEST_F(ConversionRunTest, UsageErrorsTouchNoFile) {
       {"unknown option",
        {"--map", Path("x.map"), Path("main.asm")},
        "unknown option '--map'"},
+      {"--memory= without its file",
+       {Path("main.asm"), "--memory="},
+       "option '--memory' needs a file name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -413,7 +716,8 @@ TEST_F(ConversionRunTest, HelpAndVersionTouchNoFile) {
   RunCliWords({"--help"});
   // Each option is described.
   for (const char* option :
-       {"--listing FILE", "-o, --output FILE", "--version"}) {
+       {"--listing FILE", "-o, --output FILE", "--memory[=FILE]",
+        "--version"}) {
     EXPECT_NE(out_.find(option), std::string::npos) << option;
   }
   // And where to read the rest: the manual page, or the readme on Windows.

@@ -77,6 +77,54 @@ TEST_F(ConversionRunTest, MapSpelledOtherwiseOnWindowsIsRefused) {
                             short_path);
 }
 
+TEST_F(ConversionRunTest, MemoryReportSpelledOtherwiseOnWindowsIsRefused) {
+  const std::string listing = Path("fw.lst");
+  const std::string map = Path("fw.map");
+  WriteFile(listing, kAvraListing);
+  // The name in capitals, the folder as given.
+  const auto capitals = [](std::string path) {
+    for (std::size_t i = path.rfind('\\') + 1; i < path.size(); ++i) {
+      if (path[i] >= 'a' && path[i] <= 'z') path[i] = path[i] - 'a' + 'A';
+    }
+    return path;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    std::string refused;  // the end of the message
+  };
+  const Case cases[] = {
+      {"the listing in capitals",
+       {"--listing", listing, "--memory=" + capitals(listing)},
+       capitals(listing) + "': it is the listing '" + listing + "'"},
+      {"the map in capitals",
+       {"--listing", listing, "--memory=" + capitals(map)},
+       capitals(map) + "': it is the map '" + map + "'"},
+      // Neither there yet.
+      {"a new map in capitals",
+       {"--listing", listing, "-o", Path("new.map"),
+        "--memory=" + capitals(Path("new.map"))},
+       capitals(Path("new.map")) + "': it is the map '" + Path("new.map") +
+           "'"},
+      {"a new map with a trailing dot",
+       {"--listing", listing, "-o", Path("new.map"),
+        "--memory=" + Path("new.map.")},
+       Path("new.map.") + "': it is the map '" + Path("new.map") + "'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(map, "earlier map");
+    const std::string before = Listing();
+    EXPECT_EQ(RunCliWords(c.words), 1);
+    EXPECT_EQ(out_, "PASS 1 >>>>>>>>>>>>>\n Loading " + listing + "\nError\n");
+    EXPECT_EQ(err_, kNoPartNote + ("quorvane-cli: cannot write the memory "
+                                   "report to '" + c.refused + "\n"));
+    EXPECT_EQ(ReadFile(listing), kAvraListing);
+    EXPECT_EQ(ReadFile(map), "earlier map");
+    EXPECT_EQ(Listing(), before);
+  }
+}
+
 TEST_F(ConversionRunTest, MapAtALongPathThatIsTheListingIsRefused) {
   std::string deep = Path("");
   while (deep.size() < 400) deep += std::string(50, 'd') + "\\";
@@ -126,12 +174,13 @@ TEST_F(ConversionRunTest, PathThatIsNotUtf8IsRefused) {
 TEST(ChildProcess, DISABLED_Convert) {
   const wchar_t* child_args = ::_wgetenv(L"QUORVANE_TEST_CHILD");
   if (child_args == nullptr) GTEST_SKIP() << "started by other tests only";
-  // "<n>|<named>|<base>": Ctrl+C at file operation n (0: never), or -n
-  // milliseconds after the run starts, whatever it is doing then; a named
-  // temporary (1) or not (0).
+  // "<n>|<named>|<report>|<base>": Ctrl+C at file operation n (0: never), or
+  // -n milliseconds after the run starts, whatever it is doing then; a named
+  // temporary (1) or not (0); the memory report's file, or none.
   const std::string text = Utf8Text(child_args);
   const std::size_t first = text.find('|');
   const std::size_t second = text.find('|', first + 1);
+  const std::size_t third = text.find('|', second + 1);
   const int interrupt_at = std::stoi(text.substr(0, first));
   UseNamedTemporaries(text.substr(first + 1, second - first - 1) == "1");
   if (interrupt_at > 0) InjectInterruption(interrupt_at, CTRL_C_EVENT);
@@ -149,7 +198,9 @@ TEST(ChildProcess, DISABLED_Convert) {
     if (timer != nullptr) ::CloseHandle(timer);
   }
   CommandOptions options;
-  options.run.argument = text.substr(second + 1);
+  options.run.memory_path = text.substr(second + 1, third - second - 1);
+  options.run.memory = !options.run.memory_path.empty();
+  options.run.argument = text.substr(third + 1);
   const int status = ConsoleMain("quorvane-cli", options, std::cout, std::cerr);
   std::cout << "finished\n" << std::flush;
   // Not through gtest's report: the parent reads the status.
@@ -183,9 +234,11 @@ HANDLE StartPiped(std::wstring command, HANDLE* output) {
 // own (which a Ctrl+C event needs), with stdout and stderr on a pipe.
 class Child {
  public:
-  Child(const std::string& base, bool named, int interrupt_at) {
-    const std::string child_args =
-        std::to_string(interrupt_at) + "|" + (named ? "1" : "0") + "|" + base;
+  Child(const std::string& base, bool named, int interrupt_at,
+        const std::string& report = "") {
+    const std::string child_args = std::to_string(interrupt_at) + "|" +
+                                   (named ? "1" : "0") + "|" + report + "|" +
+                                   base;
     ::SetEnvironmentVariableW(L"QUORVANE_TEST_CHILD", WideText(child_args)->c_str());
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -448,46 +501,80 @@ TEST_F(ConversionRunTest, CtrlCAtEachFileOperationLeavesOneMap) {
   // Ctrl+C were pressed at that instant: before the first of each run of like
   // operations (the writes, say), and after the last. Ctrl+Break and closing
   // the console are handled alike, but Wine delivers neither to a test.
-  ForEachTemporaryKind([&](bool named) {
-    WriteFile(Path("main.lst"), kListing);
-    WriteFile(Path("main.map"), "earlier map");
-    // Found in process, failing each operation in turn: a child process
-    // under Wine takes half a second.
-    std::vector<int> points;
-    std::string previous;
-    for (int n = 1;; ++n) {
-      InjectFileFault(n);
-      RunCli(Path("main"));
-      const std::string call(InjectedFileFault());
-      InjectFileFault(0);
-      if (call != previous) points.push_back(n);
-      if (call.empty()) break;
-      previous = call;
-    }
-    for (int n : points) {
-      SCOPED_TRACE("operation " + std::to_string(n));
+  // With a memory report its temporary and the map's are there together.
+  struct Case {
+    const char* name;
+    const char* listing;
+    const char* map;
+    bool report;
+  };
+  const Case cases[] = {
+      {"the map", kListing, kMap, false},
+      {"the map and a report", kAvraListing, kAvraMap, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForEachTemporaryKind([&](bool named) {
+      WriteFile(Path("main.lst"), c.listing);
       WriteFile(Path("main.map"), "earlier map");
-      Child child(Path("main"), named, n);
-      ASSERT_TRUE(child.started());
-      const DWORD code = child.Wait();
-      const std::string shown = child.ReadUntil("");
-      const std::string map = ReadFile(Path("main.map"));
-      EXPECT_EQ(Listing(), "main.lst main.map ");
-      if (n == points.back()) {
-        EXPECT_EQ(code, 0u) << shown;
-        EXPECT_EQ(map, kMap);
-        continue;
+      const std::string report_path = c.report ? Path("main.txt") : "";
+      std::vector<std::string> words = {Path("main")};
+      std::string report;
+      if (c.report) {
+        words.push_back("--memory=" + report_path);
+        report = MemoryReportOf(Path("main.lst"), false,
+                                ReportFormatForPath(report_path));
       }
-      EXPECT_EQ(shown.find("finished"), std::string::npos) << shown;
-      // Until the map is created the system's own handler ends the child,
-      // which Wine does with status 0.
-      if (shown.find(" Output: ") != std::string::npos) {
-        EXPECT_EQ(code, static_cast<DWORD>(STATUS_CONTROL_C_EXIT)) << shown;
+      const std::string files =
+          c.report ? "main.lst main.map main.txt " : "main.lst main.map ";
+      // Found in process, failing each operation in turn: a child process
+      // under Wine takes half a second.
+      std::vector<int> points;
+      std::string previous;
+      for (int n = 1;; ++n) {
+        if (c.report) WriteFile(report_path, "earlier report");
+        InjectFileFault(n);
+        RunCliWords(words);
+        const std::string call(InjectedFileFault());
+        InjectFileFault(0);
+        if (call != previous) points.push_back(n);
+        if (call.empty()) break;
+        previous = call;
       }
-      // The rename is the last file operation.
-      EXPECT_EQ(map, "earlier map");
-    }
-  });
+      for (int n : points) {
+        SCOPED_TRACE("operation " + std::to_string(n));
+        WriteFile(Path("main.map"), "earlier map");
+        if (c.report) WriteFile(report_path, "earlier report");
+        Child child(Path("main"), named, n, report_path);
+        ASSERT_TRUE(child.started());
+        const DWORD code = child.Wait();
+        const std::string shown = child.ReadUntil("");
+        const std::string map = ReadFile(Path("main.map"));
+        const std::string report_now = c.report ? ReadFile(report_path) : "";
+        EXPECT_EQ(Listing(), files);
+        if (n == points.back()) {
+          EXPECT_EQ(code, 0u) << shown;
+          EXPECT_EQ(map, c.map);
+          EXPECT_EQ(report_now, report);
+          continue;
+        }
+        EXPECT_EQ(shown.find("finished"), std::string::npos) << shown;
+        // Until the map is created the system's own handler ends the child,
+        // which Wine does with status 0.
+        if (shown.find(" Output: ") != std::string::npos) {
+          EXPECT_EQ(code, static_cast<DWORD>(STATUS_CONTROL_C_EXIT)) << shown;
+        }
+        if (c.report) {
+          // The map is replaced first, the report's rename last of all.
+          EXPECT_TRUE(map == "earlier map" || map == c.map) << map;
+          EXPECT_EQ(report_now, "earlier report");
+        } else {
+          // The rename is the last file operation.
+          EXPECT_EQ(map, "earlier map");
+        }
+      }
+    });
+  }
 }
 
 TEST_F(ConversionRunTest, KilledWhileWritingLeavesOneMap) {

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::string_view kListingOption = "--listing";
 constexpr std::string_view kOutputOption = "--output";
+constexpr std::string_view kMemoryOption = "--memory";
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -50,6 +51,20 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& words,
       return options;
     } else if (word == "--labels-only") {
       run.labels_only = true;
+    } else if (IsLongOption(word, kMemoryOption)) {
+      // Its file is optional, so, as getopt has it, only "=" gives one: in
+      // "--memory x.json" the second word is a path word.
+      std::string_view value;
+      if (word.size() > kMemoryOption.size()) {
+        value = word.substr(kMemoryOption.size() + 1);
+        if (value.empty()) {
+          run.usage_error =
+              "option '" + std::string(kMemoryOption) + "' needs a file name";
+          return options;
+        }
+      }
+      run.memory = true;
+      run.memory_path = std::string(value);
     } else if (word == "--version") {
       options.action = CommandOptions::Action::kVersion;
       return options;

@@ -22,13 +22,15 @@ struct CommandOptions {
 /// place both programs do so. Options are recognised anywhere among the
 /// words, as getopt permutes them: `--listing FILE`, `-o FILE` and
 /// `--output FILE` (also `--listing=FILE`, `--output=FILE`), `--labels-only`,
-/// `-h` and `--help`
+/// `--memory` and `--memory=FILE` (its file given only after "=": in
+/// `--memory FILE`, FILE is a path word), `-h` and `--help`
 /// (and "/?" where `slash_question_is_help`), `--version`; `--` ends them. All
 /// other words are the path, joined with one blank. The first help or version
 /// word asks for that, unless a usage error comes before it. Usage errors: an
-/// option without its value (or with an empty one), a word beginning with
-/// `--` that is no option, and a path given together with `--listing`. A
-/// later `--listing` or `-o` replaces an earlier one.
+/// option without its value (or with an empty one, `--memory=` too), a word
+/// beginning with `--` that is no option, and a path given together with
+/// `--listing`. A later `--listing`, `-o` or `--memory` replaces an earlier
+/// one.
 CommandOptions ParseCommandOptions(const std::vector<std::string>& words,
                                    bool slash_question_is_help);
 

@@ -17,6 +17,8 @@ TEST(ParseCommandOptions, ReadsOptionsAnywhereAndJoinsTheRest) {
     std::string usage_error;
     // Where "/?" asks for help, as on Windows.
     bool slash_question_is_help = false;
+    bool memory = false;
+    std::string memory_path;
   };
   const std::string kNoValue = "needs a file name";
   const Case cases[] = {
@@ -56,6 +58,25 @@ TEST(ParseCommandOptions, ReadsOptionsAnywhereAndJoinsTheRest) {
       {"option words after --", {"-o", "x.map", "--", "--help", "-o", "--"},
        Action::kRun, "--help -o --", "", "x.map", ""},
       {"-- alone", {"--"}, Action::kRun, "", "", "", ""},
+      {"--memory alone", {"main.asm", "--memory"}, Action::kRun, "main.asm",
+       "", "", "", false, true, ""},
+      {"--memory=FILE", {"--memory=fw.memory.json", "main.asm"}, Action::kRun,
+       "main.asm", "", "", "", false, true, "fw.memory.json"},
+      // Its file is optional, so the next word is no value but a path word.
+      {"--memory FILE", {"--memory", "fw.json"}, Action::kRun, "fw.json", "",
+       "", "", false, true, ""},
+      {"--memory among the other options",
+       {"--labels-only", "--listing", "fw.lss", "--memory=fw.csv", "-o",
+        "fw.labels.map"},
+       Action::kRun, "", "fw.lss", "fw.labels.map", "", false, true, "fw.csv"},
+      {"--memory value holding =", {"--memory=a=b.txt"}, Action::kRun, "", "",
+       "", "", false, true, "a=b.txt"},
+      {"later --memory=FILE wins", {"--memory=a.json", "--memory=b.csv"},
+       Action::kRun, "", "", "", "", false, true, "b.csv"},
+      {"later --memory drops the file", {"--memory=a.json", "--memory"},
+       Action::kRun, "", "", "", "", false, true, ""},
+      {"--memory after --", {"--", "--memory"}, Action::kRun, "--memory", "",
+       "", ""},
       // Help and version.
       {"--help", {"--help"}, Action::kHelp, "", "", "", ""},
       {"-h", {"-h"}, Action::kHelp, "", "", "", ""},
@@ -81,6 +102,12 @@ TEST(ParseCommandOptions, ReadsOptionsAnywhereAndJoinsTheRest) {
        "option '--output' " + kNoValue},
       {"empty --listing value", {"--listing", ""}, Action::kRun, "", "", "",
        "option '--listing' " + kNoValue},
+      {"--memory= empty", {"main", "--memory="}, Action::kRun, "", "", "",
+       "option '--memory' " + kNoValue},
+      {"--memory abbreviated", {"--mem"}, Action::kRun, "", "", "",
+       "unknown option '--mem'"},
+      {"--memory run on", {"--memoryfile"}, Action::kRun, "", "", "",
+       "unknown option '--memoryfile'"},
       {"unknown long option", {"main", "--lsiting", "fw.lss"}, Action::kRun, "",
        "", "", "unknown option '--lsiting'"},
       {"abbreviation", {"--list=fw.lss"}, Action::kRun, "", "", "",
@@ -101,6 +128,8 @@ TEST(ParseCommandOptions, ReadsOptionsAnywhereAndJoinsTheRest) {
     EXPECT_EQ(options.run.listing, c.listing);
     EXPECT_EQ(options.run.map, c.map);
     EXPECT_EQ(options.run.usage_error, c.usage_error);
+    EXPECT_EQ(options.run.memory, c.memory);
+    EXPECT_EQ(options.run.memory_path, c.memory_path);
   }
 }
 

@@ -19,7 +19,8 @@ namespace {
 
 void PrintUsageLine(std::string_view program, std::ostream& out) {
   out << "Usage: " << program
-      << " [--labels-only] [--listing FILE] [-o FILE] [--] [PATH]\n";
+      << " [--labels-only] [--memory[=FILE]] [--listing FILE] [-o FILE] [--]"
+         " [PATH]\n";
 }
 
 void PrintUsage(std::string_view program, std::ostream& out) {
@@ -40,12 +41,19 @@ void PrintUsage(std::string_view program, std::ostream& out) {
       << "                     leaving out the columns, messages and\n"
       << "                     summaries the assembler adds (AVRASM2, avra,\n"
       << "                     gavrasm and XASMAVR listings are known)\n"
+      << "  --memory[=FILE]    also make the memory report: SRAM and EEPROM\n"
+      << "                     labels with address and size, the use of each\n"
+      << "                     against the part's capacity and the SRAM\n"
+      << "                     left for the stack; printed after the\n"
+      << "                     progress lines, or written to FILE as JSON\n"
+      << "                     (.json), CSV (.csv) or text (any other name)\n"
       << "  --                 the words after it are PATH, even if they\n"
       << "                     begin with -\n"
       << "  -h, --help         show this help (on Windows also /?)\n"
       << "  --version          show the version\n"
       << "Options may stand anywhere among the words of PATH. A map that\n"
-      << "is the listing itself is refused.\n"
+      << "is the listing itself is refused, as is a report that is the\n"
+      << "listing or the map.\n"
       << "\n"
       << "Exit status: 0 when the map was written, 1 on any failure, 2 for\n"
       << "a command line that cannot be used.\n"
@@ -109,10 +117,25 @@ int ConsoleMain(std::string_view program, const CommandOptions& options,
   ConsoleWindow window(out);
   std::string error;
   std::string note;
-  bool succeeded = ConversionRun(options.run, &fields, &window, &error, &note);
+  std::string memory_text;
+  bool succeeded =
+      ConversionRun(options.run, &fields, &window, &error, &note, &memory_text);
   if (!note.empty()) ReportNote(program, note, err);
-  if (succeeded) return kExitSuccess;
-  ReportFailure(program, error, err);
+  if (!succeeded) {
+    ReportFailure(program, error, err);
+    return kExitFailure;
+  }
+  return PrintMemoryText(program, memory_text, out, err);
+}
+
+int PrintMemoryText(std::string_view program, std::string_view memory_text,
+                    std::ostream& out, std::ostream& err) {
+  if (memory_text.empty()) return kExitSuccess;
+  out << memory_text;
+  out.flush();
+  // As with a progress line: a report asked for and lost is a failure.
+  if (out) return kExitSuccess;
+  ReportFailure(program, "cannot write to standard output", err);
   return kExitFailure;
 }
 

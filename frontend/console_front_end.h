@@ -44,10 +44,17 @@ void ReportUsageError(std::string_view program, std::string_view problem,
 void ReportUnsuccessfulRun(std::string_view program, int exit_status,
                            std::string_view reason, std::ostream& err);
 
+/// Prints the text memory report a successful run handed back, if any, on
+/// `out`. Returns the exit status of the run: 0, or 1 if `out` fails, which is
+/// then reported on `err` as ReportFailure does.
+int PrintMemoryText(std::string_view program, std::string_view memory_text,
+                    std::ostream& out, std::ostream& err);
+
 /// What the console program does with its command line: help or the version
 /// is printed on `out`; a usage error is reported on `err` without a run;
 /// anything else runs the conversion with its lines on `out` and a diagnostic
-/// on `err` on failure. Returns the exit status.
+/// on `err` on failure, and after a successful run the text memory report
+/// asked for on `out`. Returns the exit status.
 int ConsoleMain(std::string_view program, const CommandOptions& options,
                 std::ostream& out, std::ostream& err);
 

@@ -13,6 +13,14 @@ namespace quorvane {
 /// either does not exist or cannot be looked at.
 bool IsSameFile(const std::string& first, const std::string& second);
 
+/// Whether writing to `first` and writing to `second` would write one and the
+/// same file: IsSameFile, or, where neither leads to an existing file yet,
+/// the same file name in one and the same folder, the folder compared as
+/// IsSameFile does (on Windows the name in any letter case, trailing dots
+/// and blanks aside, as the system takes it). A link that leads nowhere counts
+/// as the file it is, since writing replaces it.
+bool WouldWriteSameFile(const std::string& first, const std::string& second);
+
 }  // namespace quorvane
 
 #endif  // QUORVANE_RUNTIME_FILE_IDENTITY_H_

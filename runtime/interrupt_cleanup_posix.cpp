@@ -18,16 +18,22 @@ namespace {
 // SIGXFSZ when the map passes the file size limit (`ulimit -f`).
 constexpr int kSignals[] = {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGXFSZ};
 
-// Written only while `armed` is false, so a handler never sees it change. A
-// handler may run on any thread, and may allocate nothing.
-char path_to_remove[PATH_MAX];
-std::atomic<bool> armed{false};
+// A path held for removal. Its text is written only while `armed` is false,
+// so a handler never sees it change. A handler may run on any thread, and may
+// allocate nothing.
+struct HeldPath {
+  char path[PATH_MAX];
+  std::atomic<bool> armed{false};
+};
+HeldPath held[kInterruptPaths];
 static_assert(std::atomic<bool>::is_always_lock_free,
               "a signal handler may only touch lock-free atomics");
 
 void RemoveAndReraise(int signal) {
   int saved = errno;
-  if (armed.load()) ::unlink(path_to_remove);
+  for (HeldPath& file : held) {
+    if (file.armed.load()) ::unlink(file.path);
+  }
   errno = saved;
   // SA_RESETHAND has restored the default action, and the signal stays
   // blocked until this handler returns: then it ends the program, so the
@@ -60,15 +66,22 @@ void InstallHandlers() {
 }  // namespace
 
 bool RemoveOnInterrupt(std::string_view path) {
-  ForgetOnInterrupt();
-  if (path.size() >= sizeof path_to_remove) return false;
-  InstallHandlers();
-  std::memcpy(path_to_remove, path.data(), path.size());
-  path_to_remove[path.size()] = '\0';
-  armed.store(true);
-  return true;
+  if (path.size() >= PATH_MAX) return false;
+  for (HeldPath& file : held) {
+    if (file.armed.load()) continue;
+    InstallHandlers();
+    std::memcpy(file.path, path.data(), path.size());
+    file.path[path.size()] = '\0';
+    file.armed.store(true);
+    return true;
+  }
+  return false;
 }
 
-void ForgetOnInterrupt() { armed.store(false); }
+void ForgetOnInterrupt(std::string_view path) {
+  for (HeldPath& file : held) {
+    if (file.armed.load() && file.path == path) file.armed.store(false);
+  }
+}
 
 }  // namespace quorvane

@@ -40,7 +40,7 @@ TEST_F(InterruptCleanupTest, SignalRemovesHeldFileAndStillEndsProgram) {
     if (child == 0) {
       if (c.ignored) ::signal(c.signal, SIG_IGN);
       RemoveOnInterrupt(path);
-      if (c.forget) ForgetOnInterrupt();
+      if (c.forget) ForgetOnInterrupt(path);
       ::raise(c.signal);
       ::_exit(0);
     }
@@ -54,6 +54,43 @@ TEST_F(InterruptCleanupTest, SignalRemovesHeldFileAndStillEndsProgram) {
     }
     EXPECT_EQ(std::filesystem::exists(path), !c.removed);
     std::filesystem::remove(path);
+  }
+}
+
+TEST_F(InterruptCleanupTest, HoldsAMapAndItsReportTogether) {
+  // Each held until forgotten, whatever is held or forgotten beside it.
+  struct Case {
+    const char* name;
+    bool forget_map;
+    bool forget_report;
+  };
+  const Case cases[] = {
+      {"both held", false, false},
+      {"the map forgotten", true, false},
+      {"the report forgotten", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string map = Path("m.map.tmp");
+    const std::string report = Path("m.json.tmp");
+    WriteFile(map, "partial");
+    WriteFile(report, "partial");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const bool held = RemoveOnInterrupt(map) && RemoveOnInterrupt(report);
+      if (c.forget_map) ForgetOnInterrupt(map);
+      if (c.forget_report) ForgetOnInterrupt(report);
+      if (held) ::raise(SIGTERM);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(std::filesystem::exists(map), c.forget_map);
+    EXPECT_EQ(std::filesystem::exists(report), c.forget_report);
+    std::filesystem::remove(map);
+    std::filesystem::remove(report);
   }
 }
 

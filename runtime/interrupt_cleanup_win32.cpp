@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cwchar>
+#include <iterator>
 
 #include "runtime/interrupt_cleanup.h"
 
@@ -9,11 +10,14 @@ namespace quorvane {
 
 namespace {
 
-// The longest path the W functions take. Written only while `armed` is
-// false, so the handler, which runs on a thread the system starts for the
-// event, never sees it change.
-wchar_t path_to_remove[32768];
-std::atomic<bool> armed{false};
+// A path held for removal, as long as the W functions take. Its text is
+// written only while `armed` is false, so the handler, which runs on a thread
+// the system starts for the event, never sees it change.
+struct HeldPath {
+  wchar_t path[32768];
+  std::atomic<bool> armed{false};
+};
+HeldPath held[kInterruptPaths];
 
 BOOL WINAPI RemoveAndExit(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT &&
@@ -22,7 +26,9 @@ BOOL WINAPI RemoveAndExit(DWORD event) {
   }
   // Fails while the file is open and marked for deletion: the system then
   // deletes it as the process ends and its handles close.
-  if (armed.load()) ::DeleteFileW(path_to_remove);
+  for (HeldPath& file : held) {
+    if (file.armed.load()) ::DeleteFileW(file.path);
+  }
   // The status the system's own handler ends a program with on these
   // events; ending it here rather than passing the event on makes it the
   // same under Wine, whose handler ends it with 0.
@@ -33,20 +39,25 @@ BOOL WINAPI RemoveAndExit(DWORD event) {
 }  // namespace
 
 bool RemoveOnInterrupt(std::wstring_view path) {
-  ForgetOnInterrupt();
-  if (path.size() >= sizeof path_to_remove / sizeof path_to_remove[0]) {
-    return false;
+  if (path.size() >= std::size(held[0].path)) return false;
+  for (HeldPath& file : held) {
+    if (file.armed.load()) continue;
+    // Installed once, and left: with no path held the handler ends the
+    // program as the system's would.
+    static bool installed = false;
+    if (!installed) installed = ::SetConsoleCtrlHandler(RemoveAndExit, TRUE);
+    std::wmemcpy(file.path, path.data(), path.size());
+    file.path[path.size()] = L'\0';
+    file.armed.store(true);
+    return true;
   }
-  // Installed once, and left: with no path held the handler ends the program
-  // as the system's would.
-  static bool installed = false;
-  if (!installed) installed = ::SetConsoleCtrlHandler(RemoveAndExit, TRUE);
-  std::wmemcpy(path_to_remove, path.data(), path.size());
-  path_to_remove[path.size()] = L'\0';
-  armed.store(true);
-  return true;
+  return false;
 }
 
-void ForgetOnInterrupt() { armed.store(false); }
+void ForgetOnInterrupt(std::wstring_view path) {
+  for (HeldPath& file : held) {
+    if (file.armed.load() && file.path == path) file.armed.store(false);
+  }
+}
 
 }  // namespace quorvane

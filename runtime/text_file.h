@@ -64,6 +64,10 @@ class ReplacementFile : public TextSink {
   /// Writes `text` and CR LF. Throws FileError on failure.
   void WriteLine(std::string_view text) override;
 
+  /// Writes `bytes` as they are, with no line end added: a text made whole
+  /// elsewhere. Throws FileError on failure.
+  void Write(std::string_view bytes);
+
   /// Flushes the data to disk, renames the temporary to `path` and makes the
   /// rename durable (syncing the folder on POSIX, renaming with write-through
   /// on Windows), so that the replacement survives a power loss. Throws

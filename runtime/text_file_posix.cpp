@@ -93,12 +93,10 @@ bool CreateUnderNewName(const std::string& target, std::string* name,
       break;
     }
     if (create(name->c_str())) return true;
+    ForgetOnInterrupt(*name);
     if (errno != EEXIST) break;
   }
-  int error = errno;
-  ForgetOnInterrupt();
   name->clear();
-  errno = error;
   return false;
 }
 
@@ -148,6 +146,28 @@ bool LinkUnnamed(int fd, const std::string& target, std::string* name) {
   errno = EOPNOTSUPP;
   return false;
 #endif
+}
+
+// Writes the `count` parts from `next` on to `fd` whole, however the system
+// splits the writing; throws FileError naming `path` on failure.
+void WriteParts(int fd, const std::string& path, iovec* next, int count) {
+  while (count > 0) {
+    ssize_t n = Injected("writev", ENOSPC) ? -1 : ::writev(fd, next, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw FileError("write", path, errno);
+    }
+    auto done = static_cast<std::size_t>(n);
+    while (count > 0 && done >= next->iov_len) {
+      done -= next->iov_len;
+      ++next;
+      --count;
+    }
+    if (count > 0) {
+      next->iov_base = static_cast<char*>(next->iov_base) + done;
+      next->iov_len -= done;
+    }
+  }
 }
 
 }  // namespace
@@ -251,7 +271,7 @@ void ReplacementFile::Discard() {
   if (folder_fd_ >= 0) ::close(std::exchange(folder_fd_, -1));
   if (!temp_path_.empty()) {
     ::unlink(temp_path_.c_str());
-    ForgetOnInterrupt();
+    ForgetOnInterrupt(temp_path_);
     temp_path_.clear();
   }
   errno = saved;
@@ -261,25 +281,12 @@ void ReplacementFile::WriteLine(std::string_view text) {
   static const char kLineEnd[] = "\r\n";
   iovec parts[2] = {{const_cast<char*>(text.data()), text.size()},
                     {const_cast<char*>(kLineEnd), 2}};
-  iovec* next = parts;
-  int count = 2;
-  while (count > 0) {
-    ssize_t n = Injected("writev", ENOSPC) ? -1 : ::writev(fd_, next, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw FileError("write", path_, errno);
-    }
-    auto done = static_cast<std::size_t>(n);
-    while (count > 0 && done >= next->iov_len) {
-      done -= next->iov_len;
-      ++next;
-      --count;
-    }
-    if (count > 0) {
-      next->iov_base = static_cast<char*>(next->iov_base) + done;
-      next->iov_len -= done;
-    }
-  }
+  WriteParts(fd_, path_, parts, 2);
+}
+
+void ReplacementFile::Write(std::string_view bytes) {
+  iovec part = {const_cast<char*>(bytes.data()), bytes.size()};
+  WriteParts(fd_, path_, &part, 1);
 }
 
 void ReplacementFile::Commit() {
@@ -299,7 +306,7 @@ void ReplacementFile::Commit() {
         ::rename(temp_path_.c_str(), target_.c_str()) != 0) {
       throw FileError("replace", path_, errno);
     }
-    ForgetOnInterrupt();
+    ForgetOnInterrupt(temp_path_);
     temp_path_.clear();
     // The rename is recorded in the folder, which a power loss can undo
     // until the folder itself is synced. EINVAL: the file system cannot.

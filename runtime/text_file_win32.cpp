@@ -189,6 +189,21 @@ std::wstring TemporaryName(const std::wstring& target) {
 // What Windows itself reports for a directory opened or replaced as a file.
 constexpr DWORD kIsDirectory = ERROR_ACCESS_DENIED;
 
+// Writes `part` to `handle` whole, however the system splits the writing;
+// throws FileError naming `path` on failure.
+void WriteWhole(HANDLE handle, const std::string& path, std::string_view part) {
+  while (!part.empty()) {
+    DWORD n = 0;
+    DWORD most =
+        static_cast<DWORD>(std::min<std::size_t>(part.size(), 1u << 30));
+    if (Injected("WriteFile", ERROR_DISK_FULL) ||
+        !::WriteFile(handle, part.data(), most, &n, nullptr)) {
+      throw FileError("write", path, LastError());
+    }
+    part.remove_prefix(n);
+  }
+}
+
 }  // namespace
 
 void InjectFileFault(int n) {
@@ -300,7 +315,7 @@ ReplacementFile::ReplacementFile(std::string path) : path_(std::move(path)) {
       return;
     }
     DWORD error = ::GetLastError();
-    ForgetOnInterrupt();
+    ForgetOnInterrupt(temp_path);
     if (error != ERROR_FILE_EXISTS || attempt == 100) {
       throw FileError("create", path_, static_cast<int>(error));
     }
@@ -314,25 +329,19 @@ void ReplacementFile::Discard() {
   if (handle_ != nullptr) ::CloseHandle(std::exchange(handle_, nullptr));
   if (!temp_path_.empty()) {
     ::DeleteFileW(temp_path_.c_str());
-    ForgetOnInterrupt();
+    ForgetOnInterrupt(temp_path_);
     temp_path_.clear();
   }
   ::SetLastError(saved);
 }
 
 void ReplacementFile::WriteLine(std::string_view text) {
-  for (std::string_view part : {text, std::string_view("\r\n")}) {
-    while (!part.empty()) {
-      DWORD n = 0;
-      DWORD most =
-          static_cast<DWORD>(std::min<std::size_t>(part.size(), 1u << 30));
-      if (Injected("WriteFile", ERROR_DISK_FULL) ||
-          !::WriteFile(handle_, part.data(), most, &n, nullptr)) {
-        throw FileError("write", path_, LastError());
-      }
-      part.remove_prefix(n);
-    }
-  }
+  WriteWhole(handle_, path_, text);
+  WriteWhole(handle_, path_, "\r\n");
+}
+
+void ReplacementFile::Write(std::string_view bytes) {
+  WriteWhole(handle_, path_, bytes);
 }
 
 void ReplacementFile::Commit() {
@@ -365,7 +374,7 @@ void ReplacementFile::Commit() {
         })) {
       throw FileError("replace", path_, LastError());
     }
-    ForgetOnInterrupt();
+    ForgetOnInterrupt(temp_path_);
     temp_path_.clear();
   } catch (...) {
     Discard();

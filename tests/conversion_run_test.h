@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "conversion/listing_scanner.h"
+#include "conversion/memory_report.h"
 #include "frontend/command_options.h"
 #include "frontend/console_front_end.h"
 #include "runtime/command_line.h"
+#include "runtime/text_file.h"
 #include "tests/temp_dir.h"
 
 namespace quorvane {
@@ -29,6 +32,46 @@ inline constexpr char kMap[] =
     ".ESEG\r\n"
     "000000 0a     limit: .db 10\r\n"
     "\r\n";
+
+/// A listing of avra's, an assembler the memory report knows, that names no
+/// part, and its map, the same with --labels-only as without.
+inline constexpr char kAvraListing[] =
+    "\n"
+    "AVRA   Ver. 1.4.2 main.asm Fri Dec 11 04:02:35 2026\n"
+    "\n"
+    "          .dseg\n"
+    "          .org 0x0100\n"
+    "D:000100    counter:    .byte 2         ; ticks since reset\n"
+    "          .eseg\n"
+    "          limit:      .db 10\n"
+    "E:000000 0A\n"
+    "          .cseg\n"
+    "C:000000 c000      main:       rjmp main\n";
+inline constexpr char kAvraMap[] =
+    ".DSEG\r\n"
+    "D:000100    counter:    .byte 2         ; ticks since reset\r\n"
+    "\r\n"
+    ".ESEG\r\n"
+    "          limit:      .db 10\r\n"
+    "E:000000 0A\r\n"
+    "\r\n";
+/// What a run with --memory says of a listing that names no part.
+inline constexpr char kNoPartNote[] =
+    "quorvane-cli: note: the listing does not name its part: the memory "
+    "report gives no capacity, use or free bytes\n";
+
+/// The memory report of the listing at `listing` in `format`, as a run that
+/// reads it makes it: what the scanner and the formatter give, whatever
+/// that is.
+inline std::string MemoryReportOf(const std::string& listing, bool labels_only,
+                                  ReportFormat format) {
+  TextFileReader reader(listing);
+  std::string dseg, eseg;
+  MemoryReport report;
+  ScanListingAndReport(&reader, labels_only, &dseg, &eseg, &report);
+  report.listing = listing;
+  return FormatMemoryReport(report, format);
+}
 
 /// A listing of `lines` data-segment label lines, large enough that writing
 /// its map takes a while, and that map.

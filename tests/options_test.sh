@@ -19,7 +19,7 @@ source "$(dirname "$0")/test_lib.sh"
 program=$1 name=$2 version=$3 listing=$4 expected_map=$5 work=$6
 listing_given=$listing expected_map_given=$expected_map
 system=$7 emulator=${8:-}
-usage="Usage: $name [--labels-only] [--listing FILE] [-o FILE] [--] [PATH]"
+usage="Usage: $name [--labels-only] [--memory[=FILE]] [--listing FILE] [-o FILE] [--] [PATH]"
 data=$(cd "$(dirname "$0")/data" && pwd)
 assembler_map="the assembler's own map"
 failures=0
@@ -43,20 +43,40 @@ use_listing() {
 }
 
 # row SYSTEMS NAME STATUS MAP STDOUT STDERR -- WORDS...
-# SYSTEMS: all, posix or windows. MAP: the map written, or - for none. STDOUT:
-# its lines joined with "|", or "first:" and its first line; STDERR: its one
-# line (followed by the usage line after a usage error), empty for none.
+# SYSTEMS: all, posix or windows. MAP: the map written, or - for none; with
+# ",FILE" after it, the memory report written to FILE too. STDOUT: its lines
+# joined with "|", or "first:" and its first line; ending in "|+report",
+# those lines and then the text report, as the same words with
+# --memory=FILE.txt write it. STDERR: its lines joined with "|" (followed by
+# the usage line after a usage error), empty for none.
 row() {
-  local systems=$1 row_name=$2 status=$3 map=$4 stdout=$5 stderr=$6
+  local systems=$1 row_name=$2 status=$3 map=${4%%,*} stdout=$5 stderr=$6
+  local report=""
+  [[ $4 == *,* ]] && report=${4#*,}
   shift 7
   [ "$systems" = all ] || [ "$systems" = "$system" ] || return 0
+  local problems=()
+  local printed_report=""
+  if [[ $stdout == *"|+report" ]]; then
+    # What the report says is not this test's business, only where it goes.
+    printed_report=$work/report.txt
+    stdout=${stdout%"|+report"}
+    lay_out
+    rm -f "$printed_report"
+    (cd "$work/files" &&
+      $emulator "$program" "$@" --memory=../report.txt >/dev/null 2>&1) ||
+      problems+=("no text report to compare with")
+  fi
   lay_out
   local got=0
   (cd "$work/files" && $emulator "$program" "$@" >"$work/out" 2>"$work/err") ||
     got=$?
-  local problems=()
   [ "$got" = "$status" ] || problems+=("exit status $got, not $status")
-  if [[ $stdout == first:* ]]; then
+  if [ -n "$printed_report" ]; then
+    { tr '|' '\n' <<<"$stdout" && cat "$printed_report"; } >"$work/expected_out"
+    cmp -s "$work/expected_out" "$work/out" ||
+      problems+=("stdout: $(cat "$work/out")")
+  elif [[ $stdout == first:* ]]; then
     [ "$(head -n 1 "$work/out")" = "${stdout#first:}" ] ||
       problems+=("stdout: $(cat "$work/out")")
   else
@@ -67,7 +87,7 @@ row() {
   fi
   if [ -n "$stderr" ]; then
     {
-      printf '%s\n' "$stderr"
+      tr '|' '\n' <<<"$stderr"
       if [ "$status" = 2 ]; then printf '%s\n' "$usage"; fi
     } >"$work/expected_err"
     cmp -s "$work/expected_err" "$work/err" ||
@@ -79,10 +99,14 @@ row() {
     cmp -s "$expected_map" "$work/files/$map" ||
       problems+=("$map is not the map of the listing")
   fi
+  if [ -n "$report" ] && [ ! -f "$work/files/$report" ]; then
+    problems+=("no report $report")
+  fi
   # Every listing as it was, and the assembler's map unless it is the map.
   local file
   while read -r file; do
     [ "$file" = "./$map" ] && continue
+    [ -n "$report" ] && [ "$file" = "./$report" ] && continue
     if [ "$file" = ./Debug/fw.map ]; then
       [ "$(cat "$work/files/Debug/fw.map")" = "$assembler_map" ] ||
         problems+=("Debug/fw.map was replaced")
@@ -96,6 +120,7 @@ row() {
   expected_after=$({
     cat "$work/files.before"
     if [ "$map" != - ]; then echo "./$map"; fi
+    if [ -n "$report" ]; then echo "./$report"; fi
   } | sort -u)
   [ "$after" = "$expected_after" ] || problems+=("files now: $after")
   if ((${#problems[@]})); then
@@ -196,5 +221,52 @@ row all "--labels-only, assembler not recognised, non-ASCII listing" 0 \
 row all "--labels-only after -- is a path" 0 --labels-only.map \
   "$pass| Loading --labels-only.lst| Output: --labels-only.map" "" -- \
   -- --labels-only
+
+# --memory, in any place among the words: the text report printed after the
+# progress lines, or the report written to FILE, the map as without it. The
+# listing is AVRASM2's, which names no part.
+use_listing "$data/avrasm2.lst" "$data/avrasm2.labels.map"
+no_part="$name: note: the listing does not name its part: the memory report gives no capacity, use or free bytes"
+row all "--memory, the next word a path" 0 main.map "$pass| Loading main.lst| Output: main.map|+report" \
+  "$no_part" -- --labels-only --memory main.asm
+row all "--memory last" 0 "my files/fw.map" \
+  "$pass| Loading my files/fw.lst| Output: my files/fw.map|+report" \
+  "$no_part" -- my files/fw.asm --labels-only --memory
+row all "--memory=FILE" 0 main.map,main.memory.txt \
+  "$pass| Loading main.lst| Output: main.map" "$no_part" -- \
+  --labels-only --memory=main.memory.txt main.asm
+row all "--memory=FILE beside --listing and -o" 0 \
+  "Debug/fw.labels.map,Debug/fw.memory.csv" \
+  "$pass| Loading Debug/fw.production.lss| Output: Debug/fw.labels.map" \
+  "$no_part" -- --listing Debug/fw.production.lss --memory=Debug/fw.memory.csv \
+  --labels-only -o Debug/fw.labels.map
+row all "--memory=FILE, non-ASCII values" 0 \
+  "Проекты/fw.labels.map,Проекты/fw.memory.json" \
+  "$pass| Loading Проекты/fw.lss| Output: Проекты/fw.labels.map" "$no_part" -- \
+  --labels-only --listing Проекты/fw.lss -o Проекты/fw.labels.map \
+  --memory=Проекты/fw.memory.json
+row all "--memory= without its file" 2 - "" \
+  "$name: option '--memory' needs a file name" -- main.asm --memory=
+# The report refused when it is the listing or the map, before anything is
+# written.
+refused="$name: cannot write the memory report to"
+row all "report is the listing" 1 - "$pass| Loading Debug/fw.lss|Error" \
+  "$no_part|$refused 'Debug/fw.lss': it is the listing 'Debug/fw.lss'" -- \
+  --labels-only --listing Debug/fw.lss --memory=Debug/fw.lss
+row all "report is the map, neither there yet" 1 - \
+  "$pass| Loading main.lst|Error" \
+  "$no_part|$refused 'new.map': it is the map 'new.map'" -- \
+  --labels-only main.asm -o new.map --memory=new.map
+row windows "report is the map, in capitals" 1 - \
+  "$pass| Loading main.lst|Error" \
+  "$no_part|$refused 'NEW.MAP': it is the map 'new.map'" -- \
+  --labels-only main.asm -o new.map --memory=NEW.MAP
+# A listing no layout knows has no memory report: the run fails, writing
+# nothing.
+use_listing "$listing_given" "$expected_map_given"
+row all "--memory, assembler not recognised" 1 - \
+  "$pass| Loading main.lst|Error" \
+  "$name: cannot make the memory report: the assembler that wrote 'main.lst' was not recognised" -- \
+  main.asm --memory=main.memory.txt
 ((failures == 0)) || fail "$failures rows failed"
 echo "PASS"

@@ -3,9 +3,13 @@
 # an X display number no server listens on, and a Wayland socket name with no
 # compositor behind it. Each must do the console run: the progress lines on
 # stdout, the map written, the exit status of the run, and on stderr one line
-# saying no display answered (and the diagnostic of a failed run).
+# saying no display answered (and the diagnostic of a failed run). So does a
+# run with --memory: the memory report written to its file or printed after
+# the progress lines, and a listing no layout knows refused.
 #
 # Arguments: QUORVANE LISTING EXPECTED_MAP WORK_DIR [EMULATOR]
+# LISTING is one that no assembler's layout knows; the --memory runs take a
+# known one from tests/data as well.
 # EMULATOR (qemu-user) runs the program where it is built for another machine.
 set -euo pipefail
 source "$(dirname "$0")/test_lib.sh"
@@ -63,4 +67,58 @@ while IFS='|' read -r name environment base expected_status; do
   diff -u "$work/expected_out" "$work/out" >&2 || fail "$name: stdout differs"
   diff -u "$work/expected_err" "$work/err" >&2 || fail "$name: stderr differs"
 done <<<"$cases"
+
+# --memory on the console: as quorvane-cli, whatever the report says.
+data=$(cd "$(dirname "$0")/data" && pwd)
+cp "$data/avrasm2.lst" "$work/known.lst"
+no_part="quorvane: note: the listing does not name its part: the memory report gives no capacity, use or free bytes"
+on_console() {
+  local status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE \
+    XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$stale_x" \
+    timeout 60 "$quorvane" "$@" >"$work/out" 2>"$work/err" || status=$?
+  echo "$status"
+}
+progress() {
+  printf '%s\n' "PASS 1 >>>>>>>>>>>>>" " Loading $work/$1.lst" \
+    " Output: $work/$1.map"
+}
+
+# Written to its file.
+status=$(on_console --labels-only --memory="$work/known.memory.txt" \
+  "$work/known.asm")
+[ "$status" = 0 ] || fail "--memory=FILE: exit status $status: $(cat "$work/err")"
+[ -f "$work/known.memory.txt" ] || fail "--memory=FILE: no report written"
+cmp -s "$data/avrasm2.labels.map" "$work/known.map" ||
+  fail "--memory=FILE: known.map differs"
+progress known >"$work/expected_out"
+printf '%s\n' "$note" "$no_part" >"$work/expected_err"
+diff -u "$work/expected_out" "$work/out" >&2 || fail "--memory=FILE: stdout differs"
+diff -u "$work/expected_err" "$work/err" >&2 || fail "--memory=FILE: stderr differs"
+
+# Printed after the progress lines: the same text report.
+rm "$work/known.map"
+status=$(on_console --labels-only --memory "$work/known.asm")
+[ "$status" = 0 ] || fail "--memory: exit status $status: $(cat "$work/err")"
+{ progress known && cat "$work/known.memory.txt"; } >"$work/expected_out"
+cmp -s "$data/avrasm2.labels.map" "$work/known.map" ||
+  fail "--memory: known.map differs"
+diff -u "$work/expected_out" "$work/out" >&2 || fail "--memory: stdout differs"
+diff -u "$work/expected_err" "$work/err" >&2 || fail "--memory: stderr differs"
+
+# A listing no layout knows: nothing written, the run failed.
+rm -f "$work/good.map"
+status=$(on_console --memory="$work/good.memory.txt" "$work/good.asm")
+[ "$status" = 1 ] || fail "--memory, unknown listing: exit status $status, not 1"
+[ ! -e "$work/good.map" ] && [ ! -e "$work/good.memory.txt" ] ||
+  fail "--memory, unknown listing: a file was written"
+printf '%s\n' "PASS 1 >>>>>>>>>>>>>" " Loading $work/good.lst" "Error" \
+  >"$work/expected_out"
+printf '%s\n' "$note" \
+  "quorvane: cannot make the memory report: the assembler that wrote '$work/good.lst' was not recognised" \
+  >"$work/expected_err"
+diff -u "$work/expected_out" "$work/out" >&2 ||
+  fail "--memory, unknown listing: stdout differs"
+diff -u "$work/expected_err" "$work/err" >&2 ||
+  fail "--memory, unknown listing: stderr differs"
 echo "PASS"

@@ -7,7 +7,9 @@
 # puts its lines and the failure's reason on the clipboard, which Wine shares
 # with X; after a successful run the map is there, no window is left and the
 # exit status is 0, and with --labels-only on a listing whose assembler is
-# not recognised, the note that says so is on stderr too.
+# not recognised, the note that says so is on stderr too. With --memory=FILE
+# the report is written as well, with --memory the text report is printed on
+# the redirected stdout, and on a listing no layout knows the run fails.
 #
 # Arguments: QUORVANE_EXE X_WINDOW_SOURCE LISTING EXPECTED_MAP WORK_DIR
 # LISTING is one that no assembler's layout knows.
@@ -98,7 +100,7 @@ sleep 1
 alive || fail "the program ended after a usage error without being closed"
 close_window_expecting "$id" 30 2 "a usage error"
 printf '%s\n' "quorvane: unknown option '--bogus'" \
-  "Usage: quorvane [--labels-only] [--listing FILE] [-o FILE] [--] [PATH]" >"$work/expected_err"
+  "Usage: quorvane [--labels-only] [--memory[=FILE]] [--listing FILE] [-o FILE] [--] [PATH]" >"$work/expected_err"
 diff -u "$work/expected_err" "$work/err" >&2 ||
   fail "stderr differs after a usage error"
 
@@ -122,4 +124,46 @@ other=$(windows_path "$work/other")
 "$wine" "$quorvane" --labels-only "$other.asm" >"$work/out" 2>"$work/err" &
 app_pid=$!
 expect_unrecognised_labels_only_run 60 "$work/other.map" "$other.lst"
+
+# --memory: the window closes itself as before, the report written to its
+# file, or, the one the .txt file holds, printed on stdout.
+cp "$(dirname "$0")/data/avrasm2.lst" "$work/known.lst"
+known=$(windows_path "$work/known")
+for report in "--memory=$known.memory.txt" --memory; do
+  "$wine" "$quorvane" --labels-only "$report" "$known.asm" >"$work/out" \
+    2>"$work/err" &
+  app_pid=$!
+  wait_until 60 dead ||
+    fail "the window did not close after a successful run with $report"
+  status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [ "$status" = 0 ] ||
+    fail "exit status $status with $report: $(cat "$work/err")"
+  [ "$report" = --memory ] || [ ! -s "$work/out" ] ||
+    fail "output with $report: $(cat "$work/out")"
+  [ -f "$work/known.memory.txt" ] || fail "no report written with $report"
+done
+[ "$(timeout 30 "$x_window" count "$title")" = 0 ] ||
+  fail "a window titled '$title' is left after --memory"
+cmp -s "$work/known.memory.txt" "$work/out" ||
+  fail "stdout with --memory is not the text report: $(cat "$work/out")"
+
+# --memory on a listing no layout knows: the run fails before writing
+# anything, and the window shows "Error" until it is closed.
+cp "$listing" "$work/unknown.lst"
+unknown=$(windows_path "$work/unknown")
+"$wine" "$quorvane" --memory="$unknown.memory.txt" "$unknown.asm" \
+  >"$work/out" 2>"$work/err" &
+app_pid=$!
+read -r id _ < <(timeout 60 "$x_window" find "$title" 50) ||
+  fail "no window titled '$title' after --memory on an unknown listing"
+sleep 1
+alive || fail "the program ended after --memory on an unknown listing"
+close_window_expecting "$id" 30 1 "--memory on an unknown listing"
+printf '%s\n' "quorvane: cannot make the memory report: the assembler that wrote '$unknown.lst' was not recognised" >"$work/expected_err"
+diff -u "$work/expected_err" "$work/err" >&2 ||
+  fail "stderr differs after --memory on an unknown listing"
+[ ! -e "$work/unknown.map" ] && [ ! -e "$work/unknown.memory.txt" ] ||
+  fail "a file was written after --memory on an unknown listing"
 echo "PASS"

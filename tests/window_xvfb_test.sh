@@ -7,7 +7,8 @@
 # and the failure's reason on the clipboard; after a successful run the map
 # is there, no window is left and the exit status is 0, and with
 # --labels-only on a listing whose assembler is not recognised, the note
-# that says so is on stderr too.
+# that says so is on stderr too; with --memory the window does the same and
+# the text report follows on stdout.
 #
 # Arguments: QUORVANE X_WINDOW LISTING EXPECTED_MAP WORK_DIR [EMULATOR]
 # LISTING is one that no assembler's layout knows. EMULATOR (qemu-user) runs
@@ -74,7 +75,7 @@ read -r id _ < <(timeout 30 "$x_window" find "$title" 20) ||
   fail "no window titled '$title' after a usage error"
 wait_until 20 failure_reported "quorvane: unknown option '--bogus'" ||
   fail "no usage error on stderr: $(cat "$work/err")"
-failure_reported "Usage: quorvane [--labels-only] [--listing FILE] [-o FILE] [--] [PATH]" ||
+failure_reported "Usage: quorvane [--labels-only] [--memory[=FILE]] [--listing FILE] [-o FILE] [--] [PATH]" ||
   fail "no usage line on stderr: $(cat "$work/err")"
 sleep 0.5
 alive || fail "the program ended after a usage error without being closed"
@@ -99,4 +100,26 @@ cp "$listing" "$work/other.lst"
 "$quorvane" --labels-only "$work/other.asm" >"$work/out" 2>"$work/err" &
 app_pid=$!
 expect_unrecognised_labels_only_run 20 "$work/other.map" "$work/other.lst"
+
+# --memory: the window closes itself as before, and the text report, the
+# one --memory=FILE writes to a .txt file, is printed on stdout.
+cp "$(dirname "$0")/data/avrasm2.lst" "$work/known.lst"
+for report in "--memory=$work/known.memory.txt" --memory; do
+  "$quorvane" --labels-only "$report" "$work/known.asm" >"$work/out" \
+    2>"$work/err" &
+  app_pid=$!
+  wait_until 20 dead ||
+    fail "the window did not close after a successful run with $report"
+  status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [ "$status" = 0 ] ||
+    fail "exit status $status with $report: $(cat "$work/err")"
+  [ "$report" = --memory ] || [ ! -s "$work/out" ] ||
+    fail "output with $report: $(cat "$work/out")"
+done
+[ "$(timeout 30 "$x_window" count "$title")" = 0 ] ||
+  fail "a window titled '$title' is left after --memory"
+cmp -s "$work/known.memory.txt" "$work/out" ||
+  fail "stdout with --memory is not the text report: $(cat "$work/out")"
 echo "PASS"

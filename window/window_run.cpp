@@ -13,7 +13,8 @@ bool WindowRun::Shown() {
 bool WindowRun::Start(RunWindow* window) {
   if (state_ != State::kWaiting) return false;
   state_ = State::kRunning;
-  bool succeeded = ConversionRun(arguments_, &fields_, window, &error_, &note_);
+  bool succeeded = ConversionRun(arguments_, &fields_, window, &error_, &note_,
+                                 &memory_text_);
   state_ = succeeded ? State::kSucceeded : State::kFailed;
   // After success the run has unloaded the window already.
   return close_requested_ && !succeeded;

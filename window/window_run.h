@@ -60,6 +60,9 @@ class WindowRun {
   /// diagnostic after a failed run, a fixed text when the run never ended;
   /// empty after success.
   std::string_view FailureReason() const;
+  /// The text memory report of a successful run that asked for one without
+  /// a file, for the program to print; empty otherwise.
+  const std::string& memory_text() const { return memory_text_; }
   /// The run fields, empty until the run fills them.
   const RunFields& fields() const { return fields_; }
 
@@ -68,6 +71,7 @@ class WindowRun {
   RunFields fields_;
   std::string error_;
   std::string note_;
+  std::string memory_text_;
   State state_ = State::kWaiting;
   bool shown_ = false;
   bool unloading_ = false;

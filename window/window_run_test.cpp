@@ -151,5 +151,42 @@ TEST_F(WindowRunTest, CloseBeforeTheRunEndsIsHeldUntilThen) {
   }
 }
 
+TEST_F(WindowRunTest, KeepsTheMemoryTextForTheProgramToPrint) {
+  // A listing of an assembler the memory report knows.
+  WriteFile(Path("main.lst"),
+            "\nAVRA   Ver. 1.4.2 main.asm Fri Dec 11 04:02:35 2026\n\n"
+            "          .dseg\n"
+            "D:000060    counter:    .byte 2\n");
+  struct Row {
+    const char* name;
+    std::string argument;
+    std::string memory_path;
+    bool handed_back;
+  };
+  const Row rows[] = {
+      {"report without a file", Path("main"), "", true},
+      {"report in a file", Path("main"), Path("main.txt"), false},
+      {"failed run", Path("missing"), "", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RunArguments arguments(row.argument);
+    arguments.memory = true;
+    arguments.memory_path = row.memory_path;
+    // What the same run hands the console program.
+    WindowRun unused(arguments);
+    FakeWindow console(&unused);
+    RunFields fields;
+    std::string error, note, memory_text;
+    ConversionRun(arguments, &fields, &console, &error, &note, &memory_text);
+
+    WindowRun run(arguments);
+    FakeWindow window(&run);
+    run.Start(&window);
+    EXPECT_EQ(run.memory_text(), row.handed_back ? memory_text : "");
+    EXPECT_EQ(run.note(), note);
+  }
+}
+
 }  // namespace
 }  // namespace quorvane
