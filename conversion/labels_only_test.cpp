@@ -221,6 +221,8 @@ const std::string kXasmavrUnswitched =
     Xasm(" 00000000  0C 94 00 00     :C", 5, "\tjmp _code") +
     Xasm("", 6, "_lost:") + Xasm(" 00002001                  :D", 7, "\t.BYTE 2") +
     Xasm("", 8, "_ee:") + Xasm(" 00001000  05              :E", 9, "\t.DB 5") +
+    // A line number wider than its column pushes the source text right.
+    " 00002003                  :D  1000000   _wide:\t.BYTE 1\n"
     "\nUSER SYMBOLS\n";
 
 // The listing's lines from the one that contains `first` to the one that
@@ -309,7 +311,7 @@ TEST(ScanListingLabelsOnly, KeepsTheLabelLinesAloneOfEachAssembler) {
        Lines(kGavrasmUnswitched, {"state:"}),
        Lines(kGavrasmUnswitched, {"info:", "000000 01 02"})},
       {"XASMAVR, switches left out", kXasmavrUnswitched, "XASMAVR 2.1",
-       Lines(kXasmavrUnswitched, {"_state:", "_lost:"}),
+       Lines(kXasmavrUnswitched, {"_state:", "_lost:", "_wide:"}),
        Lines(kXasmavrUnswitched, {"_ee:"})},
   };
   for (const Case& c : cases) {

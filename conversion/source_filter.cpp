@@ -376,34 +376,47 @@ bool ProvesCode(const LayoutLine& read) {
          read.proof == SegmentProof::kCode;
 }
 
-// The lines that end in `text` before `end`: every LF, and every CR that
-// no LF follows. Eight bytes at a time, or sixteen with SSE2.
-std::uint64_t CountLines(std::string_view text, std::size_t end) {
+// The lines that end in `text` from `begin` to `end`: every LF, and every
+// CR that no LF follows. Eight bytes at a time, or sixteen with SSE2.
+std::uint64_t CountLines(std::string_view text, std::size_t begin,
+                         std::size_t end) {
   const char* p = text.data();
   std::uint64_t lines = 0;
-  std::size_t i = 0;
+  std::size_t i = begin;
   // Whether byte i + 1 exists to be looked at with a whole load.
   const std::size_t whole = text.size() > 16 ? text.size() - 16 : 0;
 #if defined(QUORVANE_SOURCE_FILTER_SSE2)
+  // Each byte of `counts` counts the line ends at its place, for at most
+  // 255 blocks; then the bytes are summed into `sums`.
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
-  for (; i + 16 <= end && i < whole; i += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    __m128i next =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-    __m128i ends = _mm_or_si128(
-        _mm_cmpeq_epi8(bytes, lf),
-        _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(bytes, cr)));
-    lines += static_cast<std::uint64_t>(
-        __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(ends))));
+  const __m128i zero = _mm_setzero_si128();
+  __m128i sums = zero;
+  while (i + 16 <= end && i < whole) {
+    __m128i counts = zero;
+    for (int blocks = 0; blocks < 255 && i + 16 <= end && i < whole;
+         ++blocks, i += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      __m128i next =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+      __m128i ends = _mm_or_si128(
+          _mm_cmpeq_epi8(bytes, lf),
+          _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(bytes, cr)));
+      counts = _mm_sub_epi8(counts, ends);
+    }
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(counts, zero));
   }
+  lines += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<std::uint64_t>(
+               _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
 #else
   for (; i + 8 <= end && i < whole; i += 8) {
     std::uint64_t word = LoadWord(p + i);
     std::uint64_t next = LoadWord(p + i + 1);
     std::uint64_t ends = BytesEqual(word, '\n') |
                          (BytesEqual(word, '\r') & ~BytesEqual(next, '\n'));
-    lines += static_cast<std::uint64_t>(__builtin_popcountll(ends));
+    // A one in each byte that ends a line, summed into the top byte.
+    lines += (((ends >> 7) & kOnes) * kOnes) >> 56;
   }
 #endif
   for (; i < end; ++i) {
@@ -468,14 +481,13 @@ bool SourceFilter::Lines(std::string_view text) {
       line = search_quiet_(text, line, stops_);
       if (line >= size) {
         if (proves_data_) KeepPassedOver(text, from);
-        if (observer_ != nullptr) next_number_ += CountLines(text, size) -
-                                                  CountLines(text, from);
+        if (observer_ != nullptr) next_number_ += CountLines(text, from, size);
         return true;
       }
       if (proves_data_) {
         ReadPassedOver(text, from, line);
       } else if (observer_ != nullptr) {
-        next_number_ += CountLines(text, line) - CountLines(text, from);
+        next_number_ += CountLines(text, from, line);
       }
       line_found = true;
       block = line;
@@ -567,14 +579,14 @@ void SourceFilter::ReadPassedOver(std::string_view text, std::size_t from,
   passed_over_numbers_.clear();
   passed_over_valid_ = false;
   std::uint64_t number = next_number_;
-  if (observer_ != nullptr) number += CountLines(text, begin) - CountLines(text, from);
+  if (observer_ != nullptr) number += CountLines(text, from, begin);
   while (begin < hit) {
     const std::size_t stop = LineEnd(text, begin);
     Line(text.substr(begin, stop - begin), number++);
     begin = NextLine(text, stop);
   }
   if (observer_ != nullptr) {
-    next_number_ += CountLines(text, hit) - CountLines(text, from);
+    next_number_ += CountLines(text, from, hit);
   }
 }
 
@@ -586,7 +598,7 @@ void SourceFilter::KeepPassedOver(std::string_view text, std::size_t from) {
   }
   passed_over_valid_ = true;
   std::uint64_t number = next_number_;
-  if (observer_ != nullptr) number += CountLines(text, begin) - CountLines(text, from);
+  if (observer_ != nullptr) number += CountLines(text, from, begin);
   // Only what reading the lines again needs: the lines that can hold a
   // label or a directive, the lines of columns alone, and of each run of
   // other source lines the first, which ends the statement above.

@@ -95,6 +95,16 @@ class XasmavrLayout : public ListingLayout {
     if (line.size() < number_end && colon != std::string_view::npos) {
       return {LineRole::kColumnsOnly, {}, MarkProof(columns, colon)};
     }
+    // A line number wider than its column (a millionth line) pushes the
+    // source text right, the gap kept.
+    if (line.size() > number_end && IsDigit(line[number_end - 1])) {
+      std::size_t end = number_end;
+      while (end < line.size() && IsDigit(line[end])) ++end;
+      if (line.size() >= end + kGap && AllAre(line.substr(end, kGap), ' ')) {
+        return {LineRole::kSource, line.substr(end + kGap),
+                MarkProof(columns, colon)};
+      }
+    }
     return {LineRole::kOther, {}};
   }
 
