@@ -146,6 +146,9 @@ QuietMasks ClassifyQuietPlain(const char* p, const QuietStops& stops) {
 #define QUORVANE_QUIET_ALIGNS_STACK
 #endif
 
+// With `kMarks`, also the layout's segment marks after a colon; without,
+// the search costs no more than that for the directives and line starts.
+template <bool kMarks>
 inline __attribute__((always_inline, target("sse2"))) QuietMasks
 ClassifyQuietSse2(const char* p, const QuietStops& stops) {
   QuietMasks masks{0, 0, 0, 0};
@@ -165,8 +168,6 @@ ClassifyQuietSse2(const char* p, const QuietStops& stops) {
   for (int k = 0; k < 4; ++k) {
     const char* at = p + 16 * k;
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    __m128i next = _mm_or_si128(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)), lower);
     __m128i ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 4));
     const int shift = 16 * k;
 #define QUORVANE_QUIET_BITS(found)                           \
@@ -175,12 +176,17 @@ ClassifyQuietSse2(const char* p, const QuietStops& stops) {
    << shift)
     masks.ends |= QUORVANE_QUIET_BITS(
         _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
-    masks.dots |= QUORVANE_QUIET_BITS(_mm_or_si128(
-        _mm_and_si128(_mm_cmpeq_epi8(bytes, dot),
-                      _mm_cmpeq_epi8(_mm_or_si128(ahead, lower), g)),
-        _mm_and_si128(_mm_cmpeq_epi8(bytes, lead),
-                      _mm_or_si128(_mm_cmpeq_epi8(next, data),
-                                   _mm_cmpeq_epi8(next, eeprom)))));
+    __m128i dots = _mm_and_si128(_mm_cmpeq_epi8(bytes, dot),
+                                 _mm_cmpeq_epi8(_mm_or_si128(ahead, lower), g));
+    if (kMarks) {
+      __m128i next = _mm_or_si128(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)), lower);
+      dots = _mm_or_si128(
+          dots, _mm_and_si128(_mm_cmpeq_epi8(bytes, lead),
+                              _mm_or_si128(_mm_cmpeq_epi8(next, data),
+                                           _mm_cmpeq_epi8(next, eeprom))));
+    }
+    masks.dots |= QUORVANE_QUIET_BITS(dots);
     masks.markers |= QUORVANE_QUIET_BITS(
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, m0),
                                   _mm_cmpeq_epi8(bytes, m1)),
@@ -192,6 +198,7 @@ ClassifyQuietSse2(const char* p, const QuietStops& stops) {
   return masks;
 }
 
+template <bool kMarks>
 inline __attribute__((always_inline, target("avx2"))) QuietMasks
 ClassifyQuietAvx2(const char* p, const QuietStops& stops) {
   QuietMasks masks{0, 0, 0, 0};
@@ -211,8 +218,7 @@ ClassifyQuietAvx2(const char* p, const QuietStops& stops) {
   for (int k = 0; k < 2; ++k) {
     const char* at = p + 32 * k;
     __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    __m256i next = _mm256_or_si256(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)), lower);
+
     __m256i ahead =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 4));
     const int shift = 32 * k;
@@ -222,12 +228,18 @@ ClassifyQuietAvx2(const char* p, const QuietStops& stops) {
    << shift)
     masks.ends |= QUORVANE_QUIET_BITS(_mm256_or_si256(
         _mm256_cmpeq_epi8(bytes, cr), _mm256_cmpeq_epi8(bytes, lf)));
-    masks.dots |= QUORVANE_QUIET_BITS(_mm256_or_si256(
+    __m256i dots =
         _mm256_and_si256(_mm256_cmpeq_epi8(bytes, dot),
-                         _mm256_cmpeq_epi8(_mm256_or_si256(ahead, lower), g)),
-        _mm256_and_si256(_mm256_cmpeq_epi8(bytes, lead),
-                         _mm256_or_si256(_mm256_cmpeq_epi8(next, data),
-                                         _mm256_cmpeq_epi8(next, eeprom)))));
+                         _mm256_cmpeq_epi8(_mm256_or_si256(ahead, lower), g));
+    if (kMarks) {
+      __m256i next = _mm256_or_si256(
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)), lower);
+      dots = _mm256_or_si256(
+          dots, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, lead),
+                                 _mm256_or_si256(_mm256_cmpeq_epi8(next, data),
+                                                 _mm256_cmpeq_epi8(next, eeprom))));
+    }
+    masks.dots |= QUORVANE_QUIET_BITS(dots);
     masks.markers |= QUORVANE_QUIET_BITS(_mm256_or_si256(
         _mm256_or_si256(_mm256_cmpeq_epi8(bytes, m0),
                         _mm256_cmpeq_epi8(bytes, m1)),
@@ -309,26 +321,30 @@ std::size_t SearchPlain(std::string_view text, std::size_t from,
 }
 
 #ifdef QUORVANE_QUIET_X86_PATHS
+template <bool kMarks>
 __attribute__((QUORVANE_QUIET_ALIGNS_STACK target("sse2"))) std::size_t
 SearchSse2(std::string_view text, std::size_t from,
            const QuietStops& stops) {
   QuietSearch search{from, true, false};
   std::size_t block = from;
   for (; text.size() - block >= kBlock + 4; block += kBlock) {
-    if (QuietHit(ClassifyQuietSse2(text.data() + block, stops), block, &search)) {
+    if (QuietHit(ClassifyQuietSse2<kMarks>(text.data() + block, stops), block,
+                 &search)) {
       return search.line;
     }
   }
   return SearchTail(text, block, stops, &search);
 }
 
+template <bool kMarks>
 __attribute__((QUORVANE_QUIET_ALIGNS_STACK target("avx2"))) std::size_t
 SearchAvx2(std::string_view text, std::size_t from,
            const QuietStops& stops) {
   QuietSearch search{from, true, false};
   std::size_t block = from;
   for (; text.size() - block >= kBlock + 4; block += kBlock) {
-    if (QuietHit(ClassifyQuietAvx2(text.data() + block, stops), block, &search)) {
+    if (QuietHit(ClassifyQuietAvx2<kMarks>(text.data() + block, stops), block,
+                 &search)) {
       return search.line;
     }
   }
@@ -340,15 +356,21 @@ using Search = std::size_t (*)(std::string_view text, std::size_t from,
                                const QuietStops& stops);
 
 // The search `search` asks for, as wide as the processor allows: AVX2,
-// else SSE2 on x86 (32-bit and 64-bit), else eight bytes at a time.
-Search SearchFor(LineSearch search) {
+// else SSE2 on x86 (32-bit and 64-bit), else eight bytes at a time; with
+// `marks`, one that also stops at the layout's segment marks.
+Search SearchFor(LineSearch search, bool marks) {
 #ifdef QUORVANE_QUIET_X86_PATHS
   static const bool has_sse2 = __builtin_cpu_supports("sse2");
   static const bool has_avx2 = __builtin_cpu_supports("avx2");
-  if (search == LineSearch::kSkipSimd && has_avx2) return SearchAvx2;
-  if (search != LineSearch::kSkipPlain && has_sse2) return SearchSse2;
+  if (search == LineSearch::kSkipSimd && has_avx2) {
+    return marks ? SearchAvx2<true> : SearchAvx2<false>;
+  }
+  if (search != LineSearch::kSkipPlain && has_sse2) {
+    return marks ? SearchSse2<true> : SearchSse2<false>;
+  }
 #else
   (void)search;
+  (void)marks;
 #endif
   return SearchPlain;
 }
@@ -451,7 +473,7 @@ SourceFilter::SourceFilter(const ListingLayout& layout, std::string* DsegLines,
                            ProgramObserver* observer)
     : layout_(layout),
       search_(search),
-      search_quiet_(SearchFor(search)),
+      search_quiet_(SearchFor(search, layout.MarksSegmentAfterColon())),
       stops_(StopsOf(layout)),
       proves_data_(layout.ProvesDataSegments()),
       DsegLines_(DsegLines),
