@@ -1,6 +1,7 @@
 #include "conversion/memory_scan.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "conversion/avr_parts.h"
@@ -12,6 +13,12 @@ namespace {
 
 char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = Lower(c);
+  return lower;
 }
 
 bool SameWord(std::string_view a, std::string_view b) {
@@ -233,112 +240,117 @@ void MemoryScan::OtherLine(std::string_view line) {
   layout_.ReadAfterProgram(line, &facts_);
 }
 
-std::optional<std::uint32_t> MemoryScan::RunEnd(
-    const Segment& segment, std::size_t run,
-    const SegmentSummary& summary) const {
-  std::optional<std::uint32_t> highest;
-  std::optional<std::uint32_t> lowest;
-  for (const Entry& label : segment.labels) {
-    if (label.run != run || !label.address || label.at_run_end) continue;
-    if (!highest || *label.address > *highest) highest = label.address;
-    if (!lowest || *label.address < *lowest) lowest = label.address;
-  }
-  if (!highest) return std::nullopt;
-  if (summary.blocks_exact) {
-    // Nothing is allocated at an address outside every block.
-    const MemoryBlock* block = BlockAt(summary, *highest);
-    return block != nullptr ? block->end : *highest;
-  }
-  // A span from the lowest to the highest address allocated ends this
-  // run's allocation when nothing allocated elsewhere lies above it.
-  if (summary.blocks.size() == 1) {
-    const MemoryBlock& span = summary.blocks[0];
-    bool highest_of_all = span.start <= *highest && *highest < span.end;
-    for (std::size_t other = 0; other < segment.runs.size(); ++other) {
-      const std::optional<std::uint32_t>& top = segment.runs[other].highest_address;
-      if (other != run && top && *top > *highest) highest_of_all = false;
-    }
-    if (highest_of_all) return span.end;
-    return std::nullopt;
-  }
-  // The only run, allocated from its first label on: the total ends it.
-  std::size_t runs_used = 0;
-  for (const Run& each : segment.runs) {
-    if (each.has_label || each.highest_address || each.allocated_before_label) {
-      ++runs_used;
-    }
-  }
-  if (runs_used == 1 && summary.used && !segment.runs[run].allocated_before_label) {
-    return *lowest + *summary.used;
-  }
-  return std::nullopt;
-}
-
 MemorySegment MemoryScan::Figures(std::size_t index,
                                   std::optional<std::uint32_t> start,
                                   std::optional<std::uint32_t> capacity) const {
-  Segment segment = segments_[index];
+  std::vector<Entry> labels = segments_[index].labels;
+  const std::vector<Run>& runs = segments_[index].runs;
   const SegmentSummary& summary = facts_.segments[index];
   MemorySegment figures(index == 0 ? ".DSEG" : ".ESEG");
   figures.start = start;
   figures.capacity = capacity;
 
   // Where only a symbol table gives the addresses.
-  for (Entry& label : segment.labels) {
-    if (label.address) continue;
+  if (!facts_.data_symbols.empty()) {
+    std::unordered_map<std::string, std::uint32_t> symbols;
     for (const TableSymbol& symbol : facts_.data_symbols) {
-      if (SameWord(symbol.name, label.name)) {
-        label.address = symbol.address;
-        label.at_run_end = false;
-        break;
-      }
+      symbols.emplace(LowerCase(symbol.name), symbol.address);
+    }
+    for (Entry& label : labels) {
+      if (label.address) continue;
+      auto found = symbols.find(LowerCase(label.name));
+      if (found != symbols.end()) label.address = found->second;
     }
   }
-  for (std::size_t waiting : segment.waiting) {
-    if (!segment.labels[waiting].address) segment.labels[waiting].at_run_end = true;
+  for (std::size_t waiting : segments_[index].waiting) {
+    labels[waiting].at_run_end = true;
   }
-  std::vector<std::optional<std::uint32_t>> ends(segment.runs.size());
-  for (std::size_t run = 0; run < segment.runs.size(); ++run) {
-    ends[run] = RunEnd(segment, run, summary);
+
+  // The addresses of each run's labels, in order.
+  std::vector<std::vector<std::uint32_t>> addresses(runs.size());
+  for (const Entry& label : labels) {
+    if (label.address) addresses[label.run].push_back(*label.address);
   }
-  // A label after the last allocation of its run lies at the run's end.
-  for (Entry& label : segment.labels) {
-    if (label.at_run_end && !label.address) label.address = ends[label.run];
+  for (std::vector<std::uint32_t>& run : addresses) {
+    std::sort(run.begin(), run.end());
+    run.erase(std::unique(run.begin(), run.end()), run.end());
   }
-  for (const Entry& label : segment.labels) {
-    MemoryLabel shown{label.name, 0, std::nullopt, label.number};
-    if (label.address) {
-      shown.address = *label.address;
-      std::optional<std::uint32_t> next;
-      for (const Entry& other : segment.labels) {
-        if (other.run == label.run && other.address &&
-            *other.address > *label.address && (!next || *other.address < *next)) {
-          next = other.address;
-        }
-      }
-      if (summary.blocks_exact) {
-        // A block of its own ends a label's allocation before the next
-        // label where a gap follows it; outside every block nothing is.
-        const MemoryBlock* block = BlockAt(summary, *label.address);
-        if (block == nullptr) {
-          next = label.address;
-        } else if (!next || block->end < *next) {
-          next = block->end;
-        }
-      }
-      if (!next) next = ends[label.run];
-      if (next && *next >= *label.address) shown.size = *next - *label.address;
-    } else {
-      // Not even its address is known: the report leaves it out rather
-      // than show one it cannot support.
-      continue;
+  // The two highest addresses allocated in any run, and the run of the
+  // highest: a span's end ends only the run that reaches highest.
+  std::optional<std::uint32_t> top, second;
+  std::size_t top_run = 0;
+  std::size_t runs_used = 0;
+  for (std::size_t run = 0; run < runs.size(); ++run) {
+    std::optional<std::uint32_t> high = runs[run].highest_address;
+    if (!addresses[run].empty() && (!high || addresses[run].back() > *high)) {
+      high = addresses[run].back();
     }
+    if (runs[run].has_label || high || runs[run].allocated_before_label) {
+      ++runs_used;
+    }
+    if (!high) continue;
+    if (!top || *high > *top) {
+      second = top;
+      top = high;
+      top_run = run;
+    } else if (!second || *high > *second) {
+      second = high;
+    }
+  }
+
+  // Where each run's allocation ends, where the listing tells.
+  std::vector<std::optional<std::uint32_t>> ends(runs.size());
+  for (std::size_t run = 0; run < runs.size(); ++run) {
+    if (addresses[run].empty()) continue;
+    const std::uint32_t highest = addresses[run].back();
+    if (summary.blocks_exact) {
+      // Nothing is allocated at an address outside every block.
+      const MemoryBlock* block = BlockAt(summary, highest);
+      ends[run] = block != nullptr ? block->end : highest;
+    } else if (summary.blocks.size() == 1) {
+      const MemoryBlock& span = summary.blocks[0];
+      const std::optional<std::uint32_t> others = run == top_run ? second : top;
+      if (span.start <= highest && highest < span.end &&
+          (!others || *others <= highest)) {
+        ends[run] = span.end;
+      }
+    } else if (runs_used == 1 && summary.used &&
+               !runs[run].allocated_before_label) {
+      // The only run, allocated from its first label on: the total ends it.
+      ends[run] = addresses[run].front() + *summary.used;
+    }
+  }
+
+  for (Entry& label : labels) {
+    // A label after the last allocation of its run lies at the run's end.
+    if (!label.address && label.at_run_end) label.address = ends[label.run];
+    // Not even its address known: left out rather than shown with one the
+    // listing does not support.
+    if (!label.address) continue;
+    const std::uint32_t address = *label.address;
+    MemoryLabel shown{label.name, address, std::nullopt, label.number};
+    const std::vector<std::uint32_t>& run = addresses[label.run];
+    std::optional<std::uint32_t> next;
+    auto above = std::upper_bound(run.begin(), run.end(), address);
+    if (above != run.end()) next = *above;
+    if (summary.blocks_exact) {
+      // A block of its own ends a label's allocation before the next label
+      // where a gap follows it; outside every block nothing is allocated.
+      const MemoryBlock* block = BlockAt(summary, address);
+      if (block == nullptr) {
+        next = address;
+      } else if (!next || block->end < *next) {
+        next = block->end;
+      }
+    }
+    if (!next) next = ends[label.run];
+    if (next && *next >= address) shown.size = *next - address;
     figures.labels.push_back(std::move(shown));
   }
 
   if (summary.used) {
     figures.used = summary.used;
-  } else if (!segment.allocated) {
+  } else if (!segments_[index].allocated) {
     figures.used = 0;
   } else if (summary.blocks_exact) {
     std::uint32_t used = 0;
@@ -356,9 +368,11 @@ MemorySegment MemoryScan::Figures(std::size_t index,
         if (!highest_end || block.end > *highest_end) highest_end = block.end;
       }
     } else {
-      for (std::size_t run = 0; run < segment.runs.size(); ++run) {
-        const Run& each = segment.runs[run];
-        if (!each.has_label && !each.highest_address && !each.allocated_before_label) {
+      // Every run that allocated must tell where it ends.
+      for (std::size_t run = 0; run < runs.size(); ++run) {
+        const Run& each = runs[run];
+        if (!each.has_label && !each.highest_address &&
+            !each.allocated_before_label) {
           continue;
         }
         if (!ends[run]) {

@@ -65,9 +65,6 @@ class MemoryScan : public ProgramObserver {
 
   void ReadSource(std::string_view source);
   void Addressed(Segment* segment, std::uint32_t address);
-  // Where the allocation of the run `run` ends, where the listing tells.
-  std::optional<std::uint32_t> RunEnd(const Segment& segment, std::size_t run,
-                                      const SegmentSummary& summary) const;
   MemorySegment Figures(std::size_t index,
                         std::optional<std::uint32_t> start,
                         std::optional<std::uint32_t> capacity) const;

@@ -400,8 +400,8 @@ bool ProvesCode(const LayoutLine& read) {
 
 // The lines that end in `text` from `begin` to `end`: every LF, and every
 // CR that no LF follows. Eight bytes at a time, or sixteen with SSE2.
-std::uint64_t CountLines(std::string_view text, std::size_t begin,
-                         std::size_t end) {
+std::uint64_t CountLinesNarrow(std::string_view text, std::size_t begin,
+                               std::size_t end) {
   const char* p = text.data();
   std::uint64_t lines = 0;
   std::size_t i = begin;
@@ -448,6 +448,51 @@ std::uint64_t CountLines(std::string_view text, std::size_t begin,
     }
   }
   return lines;
+}
+
+#ifdef QUORVANE_QUIET_X86_PATHS
+// As CountLinesNarrow, 32 bytes at a time.
+__attribute__((QUORVANE_QUIET_ALIGNS_STACK target("avx2"))) std::uint64_t
+CountLinesAvx2(std::string_view text, std::size_t begin, std::size_t end) {
+  const char* p = text.data();
+  const std::size_t whole = text.size() > 32 ? text.size() - 32 : 0;
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i sums = zero;
+  std::size_t i = begin;
+  while (i + 32 <= end && i < whole) {
+    __m256i counts = zero;
+    for (int blocks = 0; blocks < 255 && i + 32 <= end && i < whole;
+         ++blocks, i += 32) {
+      __m256i bytes =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+      __m256i next =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 1));
+      __m256i ends = _mm256_or_si256(
+          _mm256_cmpeq_epi8(bytes, lf),
+          _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf),
+                              _mm256_cmpeq_epi8(bytes, cr)));
+      counts = _mm256_sub_epi8(counts, ends);
+    }
+    sums = _mm256_add_epi64(sums, _mm256_sad_epu8(counts, zero));
+  }
+  alignas(32) std::uint64_t lanes[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
+  return lanes[0] + lanes[1] + lanes[2] + lanes[3] +
+         CountLinesNarrow(text, i, end);
+}
+#endif
+
+// The lines that end in `text` from `begin` to `end`, counted as widely as
+// the processor allows.
+std::uint64_t CountLines(std::string_view text, std::size_t begin,
+                         std::size_t end) {
+#ifdef QUORVANE_QUIET_X86_PATHS
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  if (has_avx2) return CountLinesAvx2(text, begin, end);
+#endif
+  return CountLinesNarrow(text, begin, end);
 }
 
 // The end of the line that starts at `begin` in `text`: its first CR or
