@@ -7,8 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/large_pages.h"
+
 namespace quorvane {
 namespace {
+
+// From this size on a text is worth large pages.
+constexpr std::size_t kLargeText = std::size_t{2} << 20;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";  // U+FFFD
@@ -109,13 +114,31 @@ void AppendJsonString(std::string* out, std::string_view text) {
   out->push_back('"');
 }
 
+// An empty text with room for the report in any format, so that a report
+// of many labels is written without moving, into large pages where the
+// system has them: its small pages would each cost a fault.
+std::string ReservedFor(const MemoryReport& report) {
+  std::size_t size = 1024 + report.listing.size();
+  for (const MemorySegment& segment : report.segments) {
+    for (const MemoryLabel& label : segment.labels) {
+      // Escaping can make a name six times as long.
+      size += 6 * label.name.size() + 80;
+    }
+  }
+  std::string out;
+  out.reserve(size);
+  if (size >= kLargeText) AdviseLargePages(out.data(), out.capacity());
+  return out;
+}
+
 template <typename Number>
 std::string JsonNumber(const std::optional<Number>& number) {
   return number ? std::to_string(*number) : "null";
 }
 
 std::string FormatJson(const MemoryReport& report) {
-  std::string out = "{\n  \"listing\": ";
+  std::string out = ReservedFor(report);
+  out += "{\n  \"listing\": ";
   AppendJsonString(&out, report.listing);
   out += ",\n  \"assembler\": ";
   AppendJsonString(&out, report.assembler);
@@ -174,7 +197,8 @@ void AppendCsvField(std::string* out, std::string_view field) {
 }
 
 std::string FormatCsv(const MemoryReport& report) {
-  std::string out = "segment,name,address,size,line\n";
+  std::string out = ReservedFor(report);
+  out += "segment,name,address,size,line\n";
   for (const MemorySegment& segment : report.segments) {
     for (const MemoryLabel& label : segment.labels) {
       AppendCsvField(&out, segment.name);
@@ -281,7 +305,8 @@ void AppendLabelTable(std::string* out, const MemorySegment& segment) {
 //     Used: 40 bytes
 //     No labels.
 std::string FormatText(const MemoryReport& report) {
-  std::string out = "Listing:   " + report.listing + "\n";
+  std::string out = ReservedFor(report);
+  out += "Listing:   " + report.listing + "\n";
   out += "Assembler: " + (report.assembler.empty() ? "?" : report.assembler);
   out += "\nDevice:    " + report.device.value_or("?") + "\n";
   for (const MemorySegment& segment : report.segments) {

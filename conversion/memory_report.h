@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/large_pages.h"
+
 namespace quorvane {
 
 /// A label the program defines in the data or EEPROM segment.
@@ -39,7 +41,8 @@ struct MemorySegment {
   /// SRAM only: the bytes between the highest allocated byte and the end of
   /// SRAM, the room the stack has.
   std::optional<std::uint32_t> free;
-  std::vector<MemoryLabel> labels;
+  /// A report may hold hundreds of thousands.
+  std::vector<MemoryLabel, LargePageAllocator<MemoryLabel>> labels;
 };
 
 /// The memory report of one listing.

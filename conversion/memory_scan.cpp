@@ -114,6 +114,15 @@ const MemoryBlock* BlockAt(const SegmentSummary& summary,
   return nullptr;
 }
 
+// Makes room in `*items` for `more` items, doubling as a vector does.
+template <typename Items>
+void Grow(Items* items, std::size_t more = 1) {
+  const std::size_t size = items->size() + more;
+  if (size > items->capacity()) {
+    items->reserve(std::max(size, 2 * items->capacity()));
+  }
+}
+
 int IndexOf(SegmentName segment) {
   return segment == SegmentName::kDseg ? 0 : segment == SegmentName::kEseg ? 1
                                                                            : -1;
@@ -174,8 +183,13 @@ void MemoryScan::Label(SegmentName segment_name, std::string_view line,
   if (address && layout_.DataPrecedesStatement() && segment.data_above) {
     address = segment.data_above;
   }
-  segment.labels.push_back(
-      {std::string(name), number, address, segment.runs.size() - 1});
+  Grow(&segment.labels);
+  Grow(&names_, name.size());
+  segment.labels.push_back({number, static_cast<std::uint32_t>(names_.size()),
+                            static_cast<std::uint32_t>(name.size()),
+                            static_cast<std::uint32_t>(segment.runs.size() - 1),
+                            address.value_or(0), address.has_value(), false});
+  names_.append(name);
   segment.runs.back().has_label = true;
   segment.allocated = true;
   if (address) {
@@ -188,6 +202,7 @@ void MemoryScan::Label(SegmentName segment_name, std::string_view line,
 void MemoryScan::Addressed(Segment* segment, std::uint32_t address) {
   for (std::size_t waiting : segment->waiting) {
     segment->labels[waiting].address = address;
+    segment->labels[waiting].has_address = true;
   }
   segment->waiting.clear();
   Run& run = segment->runs.back();
@@ -242,8 +257,8 @@ void MemoryScan::OtherLine(std::string_view line) {
 
 MemorySegment MemoryScan::Figures(std::size_t index,
                                   std::optional<std::uint32_t> start,
-                                  std::optional<std::uint32_t> capacity) const {
-  std::vector<Entry> labels = segments_[index].labels;
+                                  std::optional<std::uint32_t> capacity) {
+  auto& labels = segments_[index].labels;
   const std::vector<Run>& runs = segments_[index].runs;
   const SegmentSummary& summary = facts_.segments[index];
   MemorySegment figures(index == 0 ? ".DSEG" : ".ESEG");
@@ -257,9 +272,12 @@ MemorySegment MemoryScan::Figures(std::size_t index,
       symbols.emplace(LowerCase(symbol.name), symbol.address);
     }
     for (Entry& label : labels) {
-      if (label.address) continue;
-      auto found = symbols.find(LowerCase(label.name));
-      if (found != symbols.end()) label.address = found->second;
+      if (label.has_address) continue;
+      auto found = symbols.find(LowerCase(NameOf(label)));
+      if (found != symbols.end()) {
+        label.address = found->second;
+        label.has_address = true;
+      }
     }
   }
   for (std::size_t waiting : segments_[index].waiting) {
@@ -269,7 +287,9 @@ MemorySegment MemoryScan::Figures(std::size_t index,
   // The addresses of each run's labels, in order.
   std::vector<std::vector<std::uint32_t>> addresses(runs.size());
   for (const Entry& label : labels) {
-    if (label.address) addresses[label.run].push_back(*label.address);
+    if (!label.has_address) continue;
+    Grow(&addresses[label.run]);
+    addresses[label.run].push_back(label.address);
   }
   for (std::vector<std::uint32_t>& run : addresses) {
     std::sort(run.begin(), run.end());
@@ -321,14 +341,19 @@ MemorySegment MemoryScan::Figures(std::size_t index,
     }
   }
 
+  Grow(&figures.labels, labels.size());
   for (Entry& label : labels) {
     // A label after the last allocation of its run lies at the run's end.
-    if (!label.address && label.at_run_end) label.address = ends[label.run];
+    if (!label.has_address && label.at_run_end && ends[label.run]) {
+      label.address = *ends[label.run];
+      label.has_address = true;
+    }
     // Not even its address known: left out rather than shown with one the
     // listing does not support.
-    if (!label.address) continue;
-    const std::uint32_t address = *label.address;
-    MemoryLabel shown{label.name, address, std::nullopt, label.number};
+    if (!label.has_address) continue;
+    const std::uint32_t address = label.address;
+    MemoryLabel shown{std::string(NameOf(label)), address, std::nullopt,
+                      label.number};
     const std::vector<std::uint32_t>& run = addresses[label.run];
     std::optional<std::uint32_t> next;
     auto above = std::upper_bound(run.begin(), run.end(), address);
@@ -391,7 +416,7 @@ MemorySegment MemoryScan::Figures(std::size_t index,
   return figures;
 }
 
-MemoryReport MemoryScan::Report() const {
+MemoryReport MemoryScan::Report() {
   MemoryReport report;
   report.assembler = layout_.Name();
   std::string device = !facts_.device.empty()          ? facts_.device

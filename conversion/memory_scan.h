@@ -11,6 +11,7 @@
 #include "conversion/listing_layout.h"
 #include "conversion/memory_report.h"
 #include "conversion/source_filter.h"
+#include "runtime/large_pages.h"
 
 namespace quorvane {
 
@@ -35,17 +36,22 @@ class MemoryScan : public ProgramObserver {
                    const LayoutLine& read) override;
   void OtherLine(std::string_view line) override;
 
-  /// The report of all that was seen, but for its `listing`.
-  MemoryReport Report() const;
+  /// The report of all that was seen, but for its `listing`; called once,
+  /// at the end, it takes what was gathered.
+  MemoryReport Report();
 
  private:
+  // A label, small: a listing may define hundreds of thousands.
   struct Entry {
-    std::string name;
     std::uint64_t number;
-    std::optional<std::uint32_t> address;
-    std::size_t run;
+    // Its name in `names_`.
+    std::uint32_t name_begin;
+    std::uint32_t name_size;
+    std::uint32_t run;
+    std::uint32_t address;
+    bool has_address;
     // No address followed it in its run: it lies at the run's end.
-    bool at_run_end = false;
+    bool at_run_end;
   };
   // A stretch of a segment that one location counter runs through: a new
   // one starts at each .ORG.
@@ -55,7 +61,7 @@ class MemoryScan : public ProgramObserver {
     bool allocated_before_label = false;
   };
   struct Segment {
-    std::vector<Entry> labels;
+    std::vector<Entry, LargePageAllocator<Entry>> labels;
     std::vector<std::size_t> waiting;  // labels waiting for an address
     std::vector<Run> runs = std::vector<Run>(1);
     // The address of the first line of data above the statement to come.
@@ -67,10 +73,15 @@ class MemoryScan : public ProgramObserver {
   void Addressed(Segment* segment, std::uint32_t address);
   MemorySegment Figures(std::size_t index,
                         std::optional<std::uint32_t> start,
-                        std::optional<std::uint32_t> capacity) const;
+                        std::optional<std::uint32_t> capacity);
+  std::string_view NameOf(const Entry& label) const {
+    return std::string_view(names_).substr(label.name_begin, label.name_size);
+  }
 
   const ListingLayout& layout_;
   Segment segments_[2];
+  // The names of all labels, one after the other.
+  std::string names_;
   ListingFacts facts_;
   // What the source text says of the part.
   std::string device_directive_;

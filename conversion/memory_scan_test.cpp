@@ -161,7 +161,7 @@ MemorySegment Segment(const char* name, std::optional<std::uint32_t> start,
   segment.capacity = capacity;
   segment.used = used;
   segment.free = free;
-  segment.labels = std::move(labels);
+  segment.labels.assign(labels.begin(), labels.end());
   return segment;
 }
 

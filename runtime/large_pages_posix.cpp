@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #include "runtime/large_pages.h"
 
@@ -24,5 +26,28 @@ void AdviseLargePages(void* data, std::size_t size) {
   (void)size;
 #endif
 }
+
+void* AllocateLarge(std::size_t size) {
+  // Below this an array takes few pages, and the alignment would waste
+  // more than it saves.
+  constexpr std::size_t kLarge = std::size_t{1} << 20;
+  constexpr std::size_t kLargePage = std::size_t{2} << 20;
+  void* data = nullptr;
+  if (size < kLarge) {
+    data = std::malloc(size == 0 ? 1 : size);
+    if (data == nullptr) throw std::bad_alloc();
+    return data;
+  }
+  // Whole large pages: the system gives one only where all of it lies in
+  // memory so advised.
+  const std::size_t whole = (size + kLargePage - 1) / kLargePage * kLargePage;
+  if (whole < size || ::posix_memalign(&data, kLargePage, whole) != 0) {
+    throw std::bad_alloc();
+  }
+  AdviseLargePages(data, whole);
+  return data;
+}
+
+void FreeLarge(void* data) { std::free(data); }
 
 }  // namespace quorvane
