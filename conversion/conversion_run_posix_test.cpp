@@ -197,18 +197,7 @@ TEST_F(ConversionRunTest, InterruptionAtEachFileOperationLeavesOneMap) {
   // The fault hook raises the signal just before each file operation in
   // turn, as if it arrived at that instant.
   const int signals[] = {SIGINT, SIGTERM, SIGHUP};
-  // With a memory report its temporary and the map's are there together.
-  struct Case {
-    const char* name;
-    const char* listing;
-    const char* map;
-    bool report;
-  };
-  const Case cases[] = {
-      {"the map", kListing, kMap, false},
-      {"the map and a report", kAvraListing, kAvraMap, true},
-  };
-  for (const Case& c : cases) {
+  for (const InterruptedRun& c : kInterruptedRuns) {
     SCOPED_TRACE(c.name);
     ForEachTemporaryKind([&](bool) {
       WriteFile(Path("main.lst"), c.listing);

@@ -501,18 +501,7 @@ TEST_F(ConversionRunTest, CtrlCAtEachFileOperationLeavesOneMap) {
   // Ctrl+C were pressed at that instant: before the first of each run of like
   // operations (the writes, say), and after the last. Ctrl+Break and closing
   // the console are handled alike, but Wine delivers neither to a test.
-  // With a memory report its temporary and the map's are there together.
-  struct Case {
-    const char* name;
-    const char* listing;
-    const char* map;
-    bool report;
-  };
-  const Case cases[] = {
-      {"the map", kListing, kMap, false},
-      {"the map and a report", kAvraListing, kAvraMap, true},
-  };
-  for (const Case& c : cases) {
+  for (const InterruptedRun& c : kInterruptedRuns) {
     SCOPED_TRACE(c.name);
     ForEachTemporaryKind([&](bool named) {
       WriteFile(Path("main.lst"), c.listing);

@@ -9,39 +9,10 @@
 #include "conversion/listing_scanner.h"
 #include "conversion/source_filter.h"
 #include "runtime/line_reader.h"
+#include "tests/listing_rows.h"
 
 namespace quorvane {
 namespace {
-
-// A listing line: the assembler's columns, padded with blanks to the column
-// its source text starts in, then the source text.
-std::string Row(std::string_view columns, std::size_t source_column,
-                std::string_view source) {
-  std::string row(columns);
-  row.resize(source_column, ' ');
-  return row.append(source) + "\n";
-}
-
-// AVRASM2 2.2 as Microchip Studio and MPLAB X write it: source text in
-// column 33, after the macro mark in 32.
-std::string Avrasm22(std::string_view columns, std::string_view source) {
-  return Row(columns, 33, source);
-}
-
-// AVRASM2 2.1 as the back end of CodeVisionAVR writes it: column 17.
-std::string Avrasm21(std::string_view columns, std::string_view source) {
-  return Row(columns, 17, source);
-}
-
-// XASMAVR: address, code, segment mark and macro mark, the line number
-// ending in column 36, three blanks, the source text in column 40.
-std::string Xasm(std::string_view columns, int number,
-                 std::string_view source) {
-  std::string row(columns);
-  std::string digits = std::to_string(number);
-  row.resize(37 - digits.size(), ' ');
-  return row + digits + "   " + std::string(source) + "\n";
-}
 
 const std::string kAvrasm22Listing =
     "\nAVRASM ver. 2.2.7  main.asm Sat Jul 08 00:55:30 2023\n\n"

@@ -10,25 +10,10 @@
 #include "conversion/listing_scanner.h"
 #include "conversion/memory_report.h"
 #include "runtime/line_reader.h"
+#include "tests/listing_rows.h"
 
 namespace quorvane {
 namespace {
-
-// An AVRASM2 2.2 line: the columns, padded to column 33, then the source.
-std::string Avrasm(std::string_view columns, std::string_view source) {
-  std::string row(columns);
-  row.resize(33, ' ');
-  return row.append(source) + "\n";
-}
-
-// An XASMAVR line: columns, the line number ending in column 36, source.
-std::string Xasm(std::string_view columns, int number,
-                 std::string_view source) {
-  std::string row(columns);
-  std::string digits = std::to_string(number);
-  row.resize(37 - digits.size(), ' ');
-  return row + digits + "   " + std::string(source) + "\n";
-}
 
 // A long .DB printed a byte a line above its source line; a label alone
 // that takes the address below it; one after the last allocation; the part
@@ -36,14 +21,14 @@ std::string Xasm(std::string_view columns, int number,
 const std::string kAvrasm2 =
     "\nAVRASM ver. 2.2.7  fw.asm Sat Jul 08 00:55:30 2023\n\n"
     "[builtin](2): Including file '/packs/avrasm/inc/tn2313Adef.inc'\n" +
-    Avrasm("", ".DSEG") + Avrasm("", ".ORG SRAM_START") +
-    Avrasm("000060", "STATE:   .BYTE 1") +
-    Avrasm("000061", "TEMP:    .BYTE 2     ; 16 bits: the reading") +
-    Avrasm("", "ALIAS:") + Avrasm("000063", "DIGITS:  .BYTE 4") +
-    Avrasm("", ".CSEG") + Avrasm("000000 c000", "rjmp 0") +
-    Avrasm("", ".ESEG") + Avrasm("", ".ORG 0x30") + "000030 41\n000031 42\n" +
-    Avrasm("000032 43", "INFO: .DB \"ABC\"") +
-    Avrasm("000033 01 02", "TABLE: .DB 1, 2") + Avrasm("", "END_EE:") +
+    Avrasm22("", ".DSEG") + Avrasm22("", ".ORG SRAM_START") +
+    Avrasm22("000060", "STATE:   .BYTE 1") +
+    Avrasm22("000061", "TEMP:    .BYTE 2     ; 16 bits: the reading") +
+    Avrasm22("", "ALIAS:") + Avrasm22("000063", "DIGITS:  .BYTE 4") +
+    Avrasm22("", ".CSEG") + Avrasm22("000000 c000", "rjmp 0") +
+    Avrasm22("", ".ESEG") + Avrasm22("", ".ORG 0x30") + "000030 41\n000031 42\n" +
+    Avrasm22("000032 43", "INFO: .DB \"ABC\"") +
+    Avrasm22("000033 01 02", "TABLE: .DB 1, 2") + Avrasm22("", "END_EE:") +
     "\nRESOURCE USE INFORMATION\n------------------------\n"
     "\"ATtiny2313A\" memory use summary [bytes]:\n"
     "Segment   Begin    End      Code   Data   Used    Size   Use%\n"
@@ -128,15 +113,15 @@ const std::string kXasmavr =
 // figures are those of the file; and one that nothing tells of.
 const std::string kOwnPart =
     "\nAVRASM ver. 2.2.8  fw.asm Sat Jul 08 00:55:30 2023\n\n" +
-    Avrasm("", ".device ATfuture9") + Avrasm("", ".equ SRAM_START = 0x0100") +
-    Avrasm("", ".equ RAMEND = 0x04ff") + Avrasm("", ".equ EEPROMEND = 0x00ff") +
-    Avrasm("", ".DSEG") + Avrasm("000100", "V: .BYTE 2") +
+    Avrasm22("", ".device ATfuture9") + Avrasm22("", ".equ SRAM_START = 0x0100") +
+    Avrasm22("", ".equ RAMEND = 0x04ff") + Avrasm22("", ".equ EEPROMEND = 0x00ff") +
+    Avrasm22("", ".DSEG") + Avrasm22("000100", "V: .BYTE 2") +
     "\nRESOURCE USE INFORMATION\n"
     "[.dseg] 0x000100 0x000102      0      2      2    1024   0.2%\n"
     "[.eseg] 0x000000 0x000000      0      0      0     256   0.0%\n";
 const std::string kUnknownPart =
     "\nAVRASM ver. 2.2.8  fw.asm Sat Jul 08 00:55:30 2023\n\n" +
-    Avrasm("", ".DSEG") + Avrasm("000100", "V: .BYTE 2") +
+    Avrasm22("", ".DSEG") + Avrasm22("000100", "V: .BYTE 2") +
     "\nRESOURCE USE INFORMATION\n"
     "\"ATfuture9\" memory use summary [bytes]:\n"
     "[.dseg] 0x000100 0x000102      0      2      2    1024   0.2%\n"

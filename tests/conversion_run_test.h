@@ -55,6 +55,20 @@ inline constexpr char kAvraMap[] =
     "          limit:      .db 10\r\n"
     "E:000000 0A\r\n"
     "\r\n";
+
+// What an interruption test interrupts: the map alone, or the map and a
+// memory report, whose temporaries are there together.
+struct InterruptedRun {
+  const char* name;
+  const char* listing;
+  const char* map;
+  bool report;
+};
+inline constexpr InterruptedRun kInterruptedRuns[] = {
+    {"the map", kListing, kMap, false},
+    {"the map and a report", kAvraListing, kAvraMap, true},
+};
+
 /// What a run with --memory says of a listing that names no part.
 inline constexpr char kNoPartNote[] =
     "quorvane-cli: note: the listing does not name its part: the memory "
