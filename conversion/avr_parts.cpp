@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "conversion/ascii_case.h"
+
 namespace quorvane {
 
 namespace {
@@ -11,14 +13,6 @@ namespace {
 constexpr AvrPart kParts[] = {
 #include "conversion/avr_parts_table.inc"
 };
-
-// ASCII only, as part names are: std::tolower follows the locale, and in a
-// Turkish one "ATTINY13" would not lower to "attiny13".
-constexpr unsigned char LowerAscii(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + 32)
-                                    : byte;
-}
 
 // The order the generator sorts the table in: byte by byte, letters in
 // lower case, a name before any longer name it begins.

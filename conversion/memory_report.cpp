@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/ascii_case.h"
 #include "runtime/large_pages.h"
 
 namespace quorvane {
@@ -23,14 +24,8 @@ constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::uint64_t kBarCells = 20;
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view tail) {
-  if (text.size() < tail.size()) return false;
-  text.remove_prefix(text.size() - tail.size());
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != tail[i]) return false;
-  }
-  return true;
+  return text.size() >= tail.size() &&
+         EqualsIgnoringCase(text.substr(text.size() - tail.size()), tail);
 }
 
 // The used share in tenths of a per cent, rounded half up; unknown where

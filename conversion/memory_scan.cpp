@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "conversion/ascii_case.h"
 #include "conversion/avr_parts.h"
 #include "conversion/layouts/layout_text.h"
 
@@ -11,22 +12,10 @@ namespace quorvane {
 
 namespace {
 
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string LowerCase(std::string_view text) {
   std::string lower(text);
-  for (char& c : lower) c = Lower(c);
+  for (char& c : lower) c = static_cast<char>(LowerAscii(c));
   return lower;
-}
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
 }
 
 bool IsNameChar(char c) {
@@ -63,7 +52,7 @@ bool HoldsDirective(std::string_view statement, std::string_view word) {
   for (std::size_t at = statement.find('.'); at != std::string_view::npos;
        at = statement.find('.', at + 1)) {
     if (at + word.size() > statement.size() ||
-        !SameWord(statement.substr(at, word.size()), word)) {
+        !EqualsIgnoringCase(statement.substr(at, word.size()), word)) {
       continue;
     }
     const std::size_t after = at + word.size();
@@ -88,7 +77,7 @@ std::string PartOfDefinitionFile(std::string_view file) {
   if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
   constexpr std::string_view kSuffix = "def.inc";
   if (file.size() <= kSuffix.size() ||
-      !SameWord(file.substr(file.size() - kSuffix.size()), kSuffix)) {
+      !EqualsIgnoringCase(file.substr(file.size() - kSuffix.size()), kSuffix)) {
     return {};
   }
   file.remove_suffix(kSuffix.size());
@@ -97,7 +86,7 @@ std::string PartOfDefinitionFile(std::string_view file) {
       {"can", "AT90CAN"},   {"usb", "AT90USB"},   {"pwm", "AT90PWM"},
   };
   for (const auto& [prefix, family] : kFamilies) {
-    if (file.size() > prefix.size() && SameWord(file.substr(0, prefix.size()), prefix) &&
+    if (file.size() > prefix.size() && EqualsIgnoringCase(file.substr(0, prefix.size()), prefix) &&
         IsDigit(file[prefix.size()])) {
       return std::string(family) + std::string(file.substr(prefix.size()));
     }
@@ -114,15 +103,6 @@ const MemoryBlock* BlockAt(const SegmentSummary& summary,
   return nullptr;
 }
 
-// Makes room in `*items` for `more` items, doubling as a vector does.
-template <typename Items>
-void Grow(Items* items, std::size_t more = 1) {
-  const std::size_t size = items->size() + more;
-  if (size > items->capacity()) {
-    items->reserve(std::max(size, 2 * items->capacity()));
-  }
-}
-
 int IndexOf(SegmentName segment) {
   return segment == SegmentName::kDseg ? 0 : segment == SegmentName::kEseg ? 1
                                                                            : -1;
@@ -134,17 +114,16 @@ void MemoryScan::ReadHead(std::string_view head) {
   for (std::string_view line : FirstLines(head, head.size())) {
     const LayoutLine read = layout_.Read(line);
     if (read.role == LineRole::kEnd) return;
-    if (read.role == LineRole::kSource) ReadSource(read.source);
+    if (read.role == LineRole::kSource) ReadSource(Statement(read.source));
   }
 }
 
-void MemoryScan::ReadSource(std::string_view source) {
-  const std::string_view statement = Statement(source);
+void MemoryScan::ReadSource(std::string_view statement) {
   if (statement.empty() || statement[0] != '.') return;
   const std::vector<std::string_view> words = Words(statement);
-  if (SameWord(words[0], ".device") && words.size() >= 2) {
+  if (EqualsIgnoringCase(words[0], ".device") && words.size() >= 2) {
     if (device_directive_.empty()) device_directive_ = std::string(words[1]);
-  } else if (SameWord(words[0], ".include") && words.size() >= 2) {
+  } else if (EqualsIgnoringCase(words[0], ".include") && words.size() >= 2) {
     std::string_view file = statement.substr(words[0].size());
     const std::size_t open = file.find('"');
     const std::size_t close = file.rfind('"');
@@ -153,7 +132,7 @@ void MemoryScan::ReadSource(std::string_view source) {
     if (!part.empty() && definition_file_part_.empty()) {
       definition_file_part_ = std::move(part);
     }
-  } else if (SameWord(words[0], ".equ")) {
+  } else if (EqualsIgnoringCase(words[0], ".equ")) {
     std::string_view rest = statement.substr(words[0].size());
     const std::size_t equals = rest.find('=');
     if (equals == std::string_view::npos) return;
@@ -162,11 +141,11 @@ void MemoryScan::ReadSource(std::string_view source) {
     std::optional<std::uint32_t> value = NumberAt(rest.substr(equals + 1), &after);
     // Only a plain number: an expression is not worked out.
     if (!value || !Statement(after).empty()) return;
-    if (SameWord(name, "SRAM_START")) {
+    if (EqualsIgnoringCase(name, "SRAM_START")) {
       sram_start_ = value;
-    } else if (SameWord(name, "RAMEND")) {
+    } else if (EqualsIgnoringCase(name, "RAMEND")) {
       ramend_ = value;
-    } else if (SameWord(name, "EEPROMEND")) {
+    } else if (EqualsIgnoringCase(name, "EEPROMEND")) {
       eepromend_ = value;
     }
   }
@@ -183,8 +162,6 @@ void MemoryScan::Label(SegmentName segment_name, std::string_view line,
   if (address && layout_.DataPrecedesStatement() && segment.data_above) {
     address = segment.data_above;
   }
-  Grow(&segment.labels);
-  Grow(&names_, name.size());
   segment.labels.push_back({number, static_cast<std::uint32_t>(names_.size()),
                             static_cast<std::uint32_t>(name.size()),
                             static_cast<std::uint32_t>(segment.runs.size() - 1),
@@ -215,7 +192,10 @@ void MemoryScan::Addressed(Segment* segment, std::uint32_t address) {
 void MemoryScan::ProgramLine(SegmentName segment_name, std::string_view line,
                              const LayoutLine& read) {
   const int index = IndexOf(segment_name);
-  if (read.role == LineRole::kSource) ReadSource(read.source);
+  const std::string_view statement =
+      read.role == LineRole::kSource ? Statement(read.source)
+                                     : std::string_view();
+  ReadSource(statement);
   if (index < 0) {
     if (read.role == LineRole::kSource) {
       for (Segment& segment : segments_) segment.data_above.reset();
@@ -236,7 +216,6 @@ void MemoryScan::ProgramLine(SegmentName segment_name, std::string_view line,
   }
   for (Segment& each : segments_) each.data_above.reset();
   if (address) Addressed(&segment, *address);
-  const std::string_view statement = Statement(read.source);
   if (HoldsDirective(statement, ".org")) {
     // What waits for an address lies at the end of the run before.
     for (std::size_t waiting : segment.waiting) {
@@ -288,7 +267,6 @@ MemorySegment MemoryScan::Figures(std::size_t index,
   std::vector<std::vector<std::uint32_t>> addresses(runs.size());
   for (const Entry& label : labels) {
     if (!label.has_address) continue;
-    Grow(&addresses[label.run]);
     addresses[label.run].push_back(label.address);
   }
   for (std::vector<std::uint32_t>& run : addresses) {
@@ -341,7 +319,7 @@ MemorySegment MemoryScan::Figures(std::size_t index,
     }
   }
 
-  Grow(&figures.labels, labels.size());
+  figures.labels.reserve(labels.size());
   for (Entry& label : labels) {
     // A label after the last allocation of its run lies at the run's end.
     if (!label.has_address && label.at_run_end && ends[label.run]) {

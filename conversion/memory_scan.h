@@ -69,7 +69,9 @@ class MemoryScan : public ProgramObserver {
     bool allocated = false;
   };
 
-  void ReadSource(std::string_view source);
+  // Reads the part from `statement`, a source line's text before its
+  // comment.
+  void ReadSource(std::string_view statement);
   void Addressed(Segment* segment, std::uint32_t address);
   MemorySegment Figures(std::size_t index,
                         std::optional<std::uint32_t> start,
