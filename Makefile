@@ -275,11 +275,11 @@ test-install: release-deps package package-arm
 	  echo "Skipping the arm64 install test: $$reason"; \
 	fi
 
-# conversion/avr_parts_table.inc made anew from the avr-libc installed;
+# avr/avr_parts_table.inc made anew from the avr-libc installed;
 # run by hand when Debian's avr-libc brings new parts, and the result
 # committed: the build itself needs neither avr-libc nor the script.
 avr-parts: avr-parts-deps
-	sh tools/generate_avr_parts.sh conversion/avr_parts_table.inc
+	sh tools/generate_avr_parts.sh avr/avr_parts_table.inc
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz $(WIN64_DIR) $(WIN32_DIR) \

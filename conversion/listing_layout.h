@@ -64,6 +64,17 @@ struct SegmentSummary {
   bool blocks_exact = false;
 };
 
+/// The code words a program line's columns give, in the order the part
+/// reads them.
+struct CodeLine {
+  /// The word address of the first word; none where the line goes on with
+  /// the words of the code line above it (gavrasm prints an instruction's
+  /// second word on a line of its own, with no address).
+  std::optional<std::uint32_t> address;
+  std::uint8_t count = 0;
+  std::uint16_t words[8] = {};
+};
+
 /// A label and its address as a symbol table after the program gives them.
 struct TableSymbol {
   std::string name;
@@ -77,6 +88,9 @@ struct ListingFacts {
   std::string device;
   /// The data segment (SRAM), then the EEPROM segment.
   SegmentSummary segments[2];
+  /// The bytes of program memory the program takes, as the assembler's own
+  /// total gives them.
+  std::optional<std::uint32_t> code_used;
   /// The labels of the data segment, where only a symbol table gives their
   /// addresses.
   std::vector<TableSymbol> data_symbols;
@@ -116,6 +130,19 @@ class ListingLayout {
   /// above its source line (AVRASM2 prints a long .DB so), rather than
   /// below it.
   virtual bool DataPrecedesStatement() const { return false; }
+
+  /// The code words the columns of `line` give, `read` being what Read()
+  /// made of it; false where they give none (data bytes, an address
+  /// alone, no columns). Only the lines of the code segment are asked, and
+  /// only the columns are read, never the source text: a macro's body, a
+  /// .DW and a hand-made word are what their words say.
+  virtual bool ReadCode(std::string_view line, const LayoutLine& read,
+                        CodeLine* code) const {
+    (void)line;
+    (void)read;
+    (void)code;
+    return false;
+  }
 
   /// Reads `line`, one of those after the program, into `*facts`.
   virtual void ReadAfterProgram(std::string_view line,

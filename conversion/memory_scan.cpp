@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "avr/avr_parts.h"
 #include "conversion/ascii_case.h"
-#include "conversion/avr_parts.h"
 #include "conversion/layouts/layout_text.h"
 
 namespace quorvane {

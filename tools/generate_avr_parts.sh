@@ -1,5 +1,5 @@
 #!/bin/sh
-# Writes conversion/avr_parts_table.inc, the AVR parts the memory report
+# Writes avr/avr_parts_table.inc, the AVR parts the memory report
 # knows, from the device headers of Debian's avr-libc package:
 #
 #   tools/generate_avr_parts.sh [OUTPUT]    (make avr-parts installs what it
@@ -35,7 +35,7 @@ LC_ALL=C
 export LC_ALL
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-output=${1:-$root/conversion/avr_parts_table.inc}
+output=${1:-$root/avr/avr_parts_table.inc}
 include=/usr/lib/avr/include
 
 fail() {

@@ -1,17 +1,24 @@
-#include "conversion/avr_parts.h"
+#include "avr/avr_parts.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
 
-#include "conversion/ascii_case.h"
 
 namespace quorvane {
 
 namespace {
 
+// Letter case in ASCII only: part names are ASCII, and std::tolower would
+// follow the locale.
+constexpr unsigned char LowerAscii(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + 32)
+                                    : byte;
+}
+
 constexpr AvrPart kParts[] = {
-#include "conversion/avr_parts_table.inc"
+#include "avr/avr_parts_table.inc"
 };
 
 // The order the generator sorts the table in: byte by byte, letters in

@@ -1,4 +1,4 @@
-#include "conversion/avr_parts.h"
+#include "avr/avr_parts.h"
 
 #include <gtest/gtest.h>
 
