@@ -35,7 +35,8 @@ enum class InstructionKind : std::uint8_t {
 /// One instruction, decoded from its first word and the word after it.
 struct Instruction {
   InstructionKind kind = InstructionKind::kInvalid;
-  /// 1, or 2 for call, jmp, lds and sts (the 32-bit forms).
+  /// 1, or 2 for call, jmp, lds and sts (the 32-bit forms). An invalid
+  /// word counts as 1, so that a walk over the words goes on past it.
   std::uint8_t words = 1;
   /// Whether `target` is an offset from the next instruction's address
   /// (rjmp, rcall, branches) rather than a word address (call, jmp).
