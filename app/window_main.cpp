@@ -11,6 +11,7 @@
 #include "frontend/console_front_end.h"
 #include "runtime/command_line.h"
 #include "runtime/display.h"
+#include "runtime/exit_status.h"
 #include "window/frm_main.h"
 #include "window/start_messages.h"
 
@@ -86,8 +87,11 @@ int main(int argc, char** argv) {
   // The memory report asked for without a file goes where the console
   // program's would, once the window has closed itself.
   if (window.run().state() == quorvane::WindowRun::State::kSucceeded) {
-    return quorvane::PrintMemoryText(kProgram, window.run().memory_text(),
-                                     std::cout, std::cerr);
+    const int printed = quorvane::PrintMemoryText(
+        kProgram, window.run().memory_text(), std::cout, std::cerr);
+    if (printed != quorvane::kExitSuccess) return printed;
+    return quorvane::ReportStackProblem(kProgram, window.run().stack_problem(),
+                                        std::cerr);
   }
   return window.run().ExitStatus();
 }

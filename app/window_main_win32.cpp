@@ -58,7 +58,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/,
   // The window's tooltip names the failure; a script that redirected
   // standard error reads it there.
   const quorvane::WindowRun& run = window.run();
-  const bool succeeded = run.ExitStatus() == quorvane::kExitSuccess;
+  const bool succeeded =
+      run.state() == quorvane::WindowRun::State::kSucceeded;
   // A memory report asked for without a file has nowhere else to go: it is
   // printed, with the run's note, on the console the program was started
   // from, as --help is, where its output was not redirected.
@@ -74,9 +75,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/,
                                     quorvane::StandardError());
   }
   if (prints_report) {
-    return quorvane::PrintMemoryText(kProgram, run.memory_text(),
-                                     quorvane::StandardOutput(),
-                                     quorvane::StandardError());
+    const int printed = quorvane::PrintMemoryText(kProgram, run.memory_text(),
+                                                  quorvane::StandardOutput(),
+                                                  quorvane::StandardError());
+    if (printed != quorvane::kExitSuccess) return printed;
+  }
+  if (succeeded && !run.stack_problem().empty()) {
+    quorvane::ReportFailure(kProgram, run.stack_problem(),
+                            quorvane::StandardError());
   }
   return run.ExitStatus();
 }

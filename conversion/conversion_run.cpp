@@ -49,7 +49,8 @@ void AddNote(std::string_view remark, std::string* note) {
 }
 
 void Convert(const RunArguments& arguments, RunFields* fields,
-             RunWindow* window, std::string* note, std::string* memory_text) {
+             RunWindow* window, std::string* note, std::string* memory_text,
+             std::string* stack_problem) {
   window->ClearText();
   window->PumpEvents();
 
@@ -75,7 +76,7 @@ void Convert(const RunArguments& arguments, RunFields* fields,
   {
     TextFileReader ListFile(fields->ListPath);
     ReserveBlocks(ListFile.size(), fields);
-    if (arguments.memory) {
+    if (arguments.memory || arguments.check_stack) {
       // One pass reads both, the map the same as without the report.
       if (ScanListingAndReport(&ListFile, arguments.labels_only,
                                &fields->DsegLines, &fields->EsegLines, &report)
@@ -85,7 +86,7 @@ void Convert(const RunArguments& arguments, RunFields* fields,
             fields->ListPath + "' was not recognised");
       }
       report.listing = fields->ListPath;
-      AddNote(MemoryReportNote(report), note);
+      if (arguments.memory) AddNote(MemoryReportNote(report), note);
     } else if (!arguments.labels_only) {
       ScanListing(&ListFile, &fields->DsegLines, &fields->EsegLines);
     } else if (ScanListingLabelsOnly(&ListFile, &fields->DsegLines,
@@ -142,6 +143,7 @@ void Convert(const RunArguments& arguments, RunFields* fields,
   window->PumpEvents();
   window->Unload();
   if (arguments.memory && !report_file) *memory_text = std::move(report_text);
+  if (arguments.check_stack) *stack_problem = StackProblem(report.stack);
 }
 
 }  // namespace
@@ -159,17 +161,48 @@ std::string MemoryReportNote(const MemoryReport& report) {
   return {};
 }
 
+std::string StackProblem(const StackReport& stack) {
+  if (stack.bound) {
+    const std::string bound = std::to_string(*stack.bound);
+    if (!stack.free) {
+      return "the stack can take " + bound +
+             " bytes, and SRAM's free bytes are not known";
+    }
+    if (stack.margin && *stack.margin < 0) {
+      return "the stack can take " + bound + " bytes, " +
+             std::to_string(-*stack.margin) + " more than the " +
+             std::to_string(*stack.free) + " bytes SRAM has free";
+    }
+    return {};
+  }
+  std::string problem = "the stack's depth is not bounded";
+  if (!stack.reasons.empty()) {
+    const StackReason& first = stack.reasons.front();
+    problem += ": ";
+    if (first.line != 0) problem += "line " + std::to_string(first.line) + ": ";
+    problem += first.text;
+    if (stack.reasons.size() > 1) {
+      problem += " (and " + std::to_string(stack.reasons.size() - 1) +
+                 " more reasons)";
+    }
+  }
+  return problem;
+}
+
 bool ConversionRun(const RunArguments& arguments, RunFields* fields,
                    RunWindow* window, std::string* error, std::string* note,
-                   std::string* memory_text) {
+                   std::string* memory_text, std::string* stack_problem) {
   std::string unused_note;
   if (note == nullptr) note = &unused_note;
   note->clear();
   std::string unused_memory_text;
   if (memory_text == nullptr) memory_text = &unused_memory_text;
   memory_text->clear();
+  std::string unused_stack_problem;
+  if (stack_problem == nullptr) stack_problem = &unused_stack_problem;
+  stack_problem->clear();
   try {
-    Convert(arguments, fields, window, note, memory_text);
+    Convert(arguments, fields, window, note, memory_text, stack_problem);
     return true;
   } catch (const std::bad_alloc&) {
     *error = "out of memory";

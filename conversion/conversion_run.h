@@ -8,6 +8,7 @@
 namespace quorvane {
 
 struct MemoryReport;
+struct StackReport;
 
 /// Fixed texts the run shows.
 inline constexpr std::string_view kPassLine = "PASS 1 >>>>>>>>>>>>>";
@@ -49,6 +50,10 @@ struct RunArguments {
   /// The file the report is written to, its format told by its name; empty
   /// with `memory` for the text report handed back to the caller to print.
   std::string memory_path;
+  /// Whether the run tells, in `*stack_problem`, where the stack may not
+  /// fit in SRAM's free bytes, or its depth is not bounded (--check-stack).
+  /// The memory report is made for it, and written only with `memory`.
+  bool check_stack = false;
   /// What is wrong with the command line, empty when nothing is: the run then
   /// fails at once with this as its reason, before any path is derived.
   std::string usage_error;
@@ -95,10 +100,18 @@ class RunWindow {
 /// recognised; with `memory`, MemoryReportNote; both joined by "; ".
 /// `*memory_text`, where given, is set to the text memory report after a
 /// successful run that asked for one without a file, or emptied.
+/// `*stack_problem`, where given, is set after a successful run with
+/// `check_stack` to StackProblem's line, or emptied.
 bool ConversionRun(const RunArguments& arguments, RunFields* fields,
                    RunWindow* window, std::string* error,
                    std::string* note = nullptr,
-                   std::string* memory_text = nullptr);
+                   std::string* memory_text = nullptr,
+                   std::string* stack_problem = nullptr);
+
+/// Why the stack may not fit, in one line: its bound is over SRAM's free
+/// bytes, the free bytes are not known, or the depth is not bounded (with
+/// the first reason); empty where the stack fits.
+std::string StackProblem(const StackReport& stack);
 
 /// What a memory report lacks for want of its part, as a remark for the user:
 /// that the listing names no part, or that the part it names is not known

@@ -674,8 +674,8 @@ TEST_F(ConversionRunTest, EveryFailingFileOperationWithAReportLosesNothing) {
 TEST_F(ConversionRunTest, UsageErrorsTouchNoFile) {
   WriteFile(Path("main.lst"), kListing);
   const std::string usage =
-      "Usage: quorvane-cli [--labels-only] [--memory[=FILE]] [--listing FILE] "
-      "[-o FILE] [--] [PATH]\n";
+      "Usage: quorvane-cli [--labels-only] [--memory[=FILE]] [--check-stack] "
+      "[--listing FILE] [-o FILE] [--] [PATH]\n";
   struct Case {
     const char* name;
     std::vector<std::string> words;

@@ -131,6 +131,72 @@ std::string JsonNumber(const std::optional<Number>& number) {
   return number ? std::to_string(*number) : "null";
 }
 
+void AppendReasonsJson(std::string* out, const std::vector<StackReason>& reasons,
+                       const char* indent) {
+  *out += "[";
+  const char* separator = "\n";
+  for (const StackReason& reason : reasons) {
+    *out += separator;
+    separator = ",\n";
+    *out += indent;
+    *out += "  {\"line\": " +
+            (reason.line == 0 ? std::string("null")
+                              : std::to_string(reason.line)) +
+            ", \"address\": " + std::to_string(reason.address) +
+            ", \"text\": ";
+    AppendJsonString(out, reason.text);
+    *out += "}";
+  }
+  if (!reasons.empty()) {
+    *out += "\n";
+    *out += indent;
+  }
+  *out += "]";
+}
+
+void AppendStackJson(std::string* out, const StackReport& stack) {
+  *out += "{\n    \"bound\": " + JsonNumber(stack.bound);
+  *out += ",\n    \"free\": " + JsonNumber(stack.free);
+  *out += ",\n    \"margin\": " + JsonNumber(stack.margin);
+  *out += ",\n    \"return_address\": " + JsonNumber(stack.return_address);
+  *out += ",\n    \"entries\": [";
+  const char* separator = "\n";
+  for (const StackEntry& entry : stack.entries) {
+    *out += separator;
+    separator = ",\n";
+    *out += "      {\"vector\": " + std::to_string(entry.vector) + ", \"name\": ";
+    AppendJsonString(out, entry.name);
+    *out += ", \"address\": " + std::to_string(entry.address) +
+            ", \"handler\": ";
+    if (entry.handler.empty()) {
+      *out += "null";
+    } else {
+      AppendJsonString(out, entry.handler);
+    }
+    *out += ", \"depth\": " + JsonNumber(entry.depth) + ",\n       \"path\": [";
+    const char* step_separator = "";
+    for (const StackStep& step : entry.path) {
+      *out += step_separator;
+      step_separator = ", ";
+      *out += "{\"label\": ";
+      if (step.label.empty()) {
+        *out += "null";
+      } else {
+        AppendJsonString(out, step.label);
+      }
+      *out += ", \"address\": " + std::to_string(step.address) +
+              ", \"line\": " + std::to_string(step.line) + "}";
+    }
+    *out += "],\n       \"reasons\": ";
+    AppendReasonsJson(out, entry.reasons, "       ");
+    *out += "}";
+  }
+  *out += stack.entries.empty() ? "]" : "\n    ]";
+  *out += ",\n    \"reasons\": ";
+  AppendReasonsJson(out, stack.reasons, "    ");
+  *out += "\n  }";
+}
+
 std::string FormatJson(const MemoryReport& report) {
   std::string out = ReservedFor(report);
   out += "{\n  \"listing\": ";
@@ -145,7 +211,12 @@ std::string FormatJson(const MemoryReport& report) {
   }
   out += ",\n  \"segments\": [";
   const char* segment_separator = "\n";
-  for (const MemorySegment& segment : report.segments) {
+  // Program memory last: readers of the earlier reports found SRAM and
+  // EEPROM first and second.
+  const MemorySegment* segments[] = {&report.segments[0], &report.segments[1],
+                                     &report.code};
+  for (const MemorySegment* each : segments) {
+    const MemorySegment& segment = *each;
     out += segment_separator;
     segment_separator = ",\n";
     out += "    {\n      \"name\": ";
@@ -173,7 +244,9 @@ std::string FormatJson(const MemoryReport& report) {
     out += tenths ? PercentText(*tenths) : "null";
     out += "\n    }";
   }
-  out += "\n  ]\n}\n";
+  out += "\n  ],\n  \"stack\": ";
+  AppendStackJson(&out, report.stack);
+  out += "\n}\n";
   return out;
 }
 
@@ -244,6 +317,7 @@ std::string PadRight(const std::string& text, std::size_t width) {
 
 // The memory by the name people know it by, with the segment that fills it.
 std::string SegmentTitle(const std::string& name) {
+  if (name == ".CSEG") return "Program memory (.CSEG)";
   if (name == ".DSEG") return "SRAM (.DSEG)";
   if (name == ".ESEG") return "EEPROM (.ESEG)";
   return name;
@@ -281,6 +355,60 @@ void AppendLabelTable(std::string* out, const MemorySegment& segment) {
   }
 }
 
+std::string StepText(const StackStep& step) {
+  return (step.label.empty() ? Hex(step.address) : step.label) + " (" +
+         Hex(step.address) + ", line " + std::to_string(step.line) + ")";
+}
+
+std::string ReasonText(const StackReason& reason) {
+  if (reason.line == 0) return reason.text;
+  return "line " + std::to_string(reason.line) + " (" + Hex(reason.address) +
+         "): " + reason.text;
+}
+
+void AppendStackText(std::string* out, const StackReport& stack) {
+  // Nothing was analysed: a report made without the listing's code.
+  if (stack.entries.empty() && stack.reasons.empty()) return;
+  *out += "  Stack";
+  if (stack.return_address) {
+    *out += ", a call's return address taking " +
+            Bytes(stack.return_address);
+  }
+  *out += ":\n";
+  for (const StackEntry& entry : stack.entries) {
+    *out += "    " + (entry.name.empty() ? std::string("?") : entry.name) +
+            " (vector " + std::to_string(entry.vector) + " at " +
+            Hex(entry.address) + ")";
+    if (!entry.handler.empty()) *out += " " + entry.handler;
+    *out += ": " + (entry.depth ? Bytes(entry.depth) : std::string("?")) + "\n";
+    if (!entry.path.empty()) {
+      *out += "      deepest: ";
+      for (std::size_t i = 0; i < entry.path.size(); ++i) {
+        if (i > 0) *out += " -> ";
+        *out += StepText(entry.path[i]);
+      }
+      *out += "\n";
+    }
+  }
+  if (stack.bound) {
+    *out += "    Bound: " + Bytes(stack.bound);
+    if (stack.margin && *stack.margin >= 0) {
+      *out += ", fits in the " + Bytes(stack.free) + " free with " +
+              std::to_string(*stack.margin) + " to spare\n";
+    } else if (stack.margin) {
+      *out += ", over the " + Bytes(stack.free) + " free by " +
+              std::to_string(-*stack.margin) + ": does not fit\n";
+    } else {
+      *out += "; the free bytes are not known\n";
+    }
+    return;
+  }
+  *out += "    Not bounded:\n";
+  for (const StackReason& reason : stack.reasons) {
+    *out += "      " + ReasonText(reason) + "\n";
+  }
+}
+
 // For example:
 //
 //   Listing:   firmware/blink.lst
@@ -304,8 +432,11 @@ std::string FormatText(const MemoryReport& report) {
   out += "Listing:   " + report.listing + "\n";
   out += "Assembler: " + (report.assembler.empty() ? "?" : report.assembler);
   out += "\nDevice:    " + report.device.value_or("?") + "\n";
-  for (const MemorySegment& segment : report.segments) {
-    bool sram = segment.name == ".DSEG";
+  const MemorySegment* segments[] = {&report.code, &report.segments[0],
+                                     &report.segments[1]};
+  for (const MemorySegment* each : segments) {
+    const MemorySegment& segment = *each;
+    const bool code = segment.name == ".CSEG";
     out += "\n" + SegmentTitle(segment.name) + ": start ";
     out += segment.start ? Hex(*segment.start) : "?";
     out += ", capacity " + Bytes(segment.capacity) + "\n";
@@ -315,8 +446,13 @@ std::string FormatText(const MemoryReport& report) {
              PercentText(*tenths) + "%";
     }
     out += "\n";
-    if (sram) out += "  Free: " + Bytes(segment.free) + " for the stack\n";
-    AppendLabelTable(&out, segment);
+    if (segment.name == ".DSEG") {
+      out += "  Free: " + Bytes(segment.free) + " for the stack\n";
+      AppendLabelTable(&out, segment);
+      AppendStackText(&out, report.stack);
+    } else if (!code) {
+      AppendLabelTable(&out, segment);
+    }
   }
   return out;
 }

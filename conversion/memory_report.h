@@ -30,7 +30,7 @@ struct MemorySegment {
   explicit MemorySegment(std::string segment_name)
       : name(std::move(segment_name)) {}
 
-  /// ".DSEG" (SRAM) or ".ESEG" (EEPROM).
+  /// ".CSEG" (flash), ".DSEG" (SRAM) or ".ESEG" (EEPROM).
   std::string name;
   /// The memory's first address and its size in bytes, where the part is
   /// known.
@@ -45,6 +45,61 @@ struct MemorySegment {
   std::vector<MemoryLabel, LargePageAllocator<MemoryLabel>> labels;
 };
 
+/// Why the stack's depth could not be bounded, and where it shows.
+struct StackReason {
+  /// The listing's line (1-based) of the instruction; 0 where no one line
+  /// shows it (a part that is not known).
+  std::uint64_t line = 0;
+  /// The instruction's word address.
+  std::uint32_t address = 0;
+  std::string text;
+};
+
+/// A subroutine on the deepest chain of calls.
+struct StackStep {
+  /// The label at its start; empty where it has none.
+  std::string label;
+  std::uint32_t address = 0;
+  /// The line of its first instruction.
+  std::uint64_t line = 0;
+};
+
+/// Where the program starts running: reset, or an interrupt's vector.
+struct StackEntry {
+  std::uint32_t vector = 0;
+  /// The vector's name in the parts data ("RESET", "INT0").
+  std::string name;
+  /// The vector slot's word address.
+  std::uint32_t address = 0;
+  /// The label where its code starts: the target of the slot's jump, or
+  /// the slot's own label; empty where there is none.
+  std::string handler;
+  /// The deepest its code takes the stack, in bytes, a handler's with the
+  /// return address the interrupt pushes; unknown where a reason stands in
+  /// the way.
+  std::optional<std::uint32_t> depth;
+  /// The subroutines of the deepest chain, in call order.
+  std::vector<StackStep> path;
+  std::vector<StackReason> reasons;
+};
+
+/// How deep the stack can go, as the program's code words tell.
+struct StackReport {
+  /// The main program's depth plus the largest handler's; unknown where
+  /// any reason stands.
+  std::optional<std::uint32_t> bound;
+  /// SRAM's free bytes above the variables, where the stack grows.
+  std::optional<std::uint32_t> free;
+  /// free - bound: negative where the stack does not fit.
+  std::optional<std::int64_t> margin;
+  /// The bytes a call pushes: 2, or 3 on parts with more than 128 KiB of
+  /// flash; unknown where the part is.
+  std::optional<std::uint32_t> return_address;
+  std::vector<StackEntry> entries;
+  /// Every reason, those of the entries included, in the listing's order.
+  std::vector<StackReason> reasons;
+};
+
 /// The memory report of one listing.
 struct MemoryReport {
   std::string listing;
@@ -53,6 +108,9 @@ struct MemoryReport {
   std::optional<std::string> device;
   /// .DSEG, then .ESEG.
   MemorySegment segments[2] = {MemorySegment(".DSEG"), MemorySegment(".ESEG")};
+  /// Program memory (".CSEG"): it lists no labels and has no `free`.
+  MemorySegment code = MemorySegment(".CSEG");
+  StackReport stack;
 };
 
 enum class ReportFormat { kText, kJson, kCsv };

@@ -27,6 +27,20 @@ MemoryReport BlinkReport() {
   eeprom.start = 0;
   eeprom.used = 40;
   eeprom.labels = {{"CALIBRATION", 0, 8, 940}, {"SERIAL_NO", 8, 32, 1043}};
+  report.code.start = 0;
+  report.code.capacity = 2048;
+  report.code.used = 2020;
+  // Reset's deepest chain, a handler's without calls, and a bare reti.
+  StackReport& stack = report.stack;
+  stack.bound = 28;
+  stack.free = 110;
+  stack.margin = 82;
+  stack.return_address = 2;
+  stack.entries = {
+      {0, "RESET", 0, "RESET_vect", 16,
+       {{"TEMP_UPD", 492, 1647}, {"TEMP_RD", 517, 1682}}, {}},
+      {4, "TIMER1_COMPA", 4, "", 2, {}, {}},
+      {13, "TIMER0_COMPA", 13, "TIMER0_COMPA_vect", 12, {}, {}}};
   return report;
 }
 
@@ -35,6 +49,10 @@ MemoryReport UnknownReport() {
   MemoryReport report;
   report.listing = "main.lst";
   report.segments[0].labels = {{"BUFFER", 0x60, std::nullopt, 12}};
+  report.stack.entries = {{0, "RESET", 0, "", std::nullopt, {}, {}}};
+  report.stack.reasons = {
+      {0, 0, "part not known"},
+      {1520, 300, "indirect call (icall)"}};
   return report;
 }
 
@@ -58,6 +76,9 @@ TEST(MemoryReport, FormatsEachFormatExactly) {
        "Assembler: AVRASM2 2.2.7\n"
        "Device:    ATtiny2313A\n"
        "\n"
+       "Program memory (.CSEG): start 0x0000, capacity 2048 bytes\n"
+       "  Used: 2020 bytes  [###################.] 98.6%\n"
+       "\n"
        "SRAM (.DSEG): start 0x0060, capacity 128 bytes\n"
        "  Used: 18 bytes  [###.................] 14.1%\n"
        "  Free: 110 bytes for the stack\n"
@@ -66,6 +87,12 @@ TEST(MemoryReport, FormatsEachFormatExactly) {
        "  0x0061     16   920  RX_BUFFER\n"
        "  0x0061     16   921  RX_QUEUE\n"
        "  0x0071      ?   925  SCRATCH\n"
+       "  Stack, a call's return address taking 2 bytes:\n"
+       "    RESET (vector 0 at 0x0000) RESET_vect: 16 bytes\n"
+       "      deepest: TEMP_UPD (0x01EC, line 1647) -> TEMP_RD (0x0205, line 1682)\n"
+       "    TIMER1_COMPA (vector 4 at 0x0004): 2 bytes\n"
+       "    TIMER0_COMPA (vector 13 at 0x000D) TIMER0_COMPA_vect: 12 bytes\n"
+       "    Bound: 28 bytes, fits in the 110 bytes free with 82 to spare\n"
        "\n"
        "EEPROM (.ESEG): start 0x0000, capacity ?\n"
        "  Used: 40 bytes\n"
@@ -85,14 +112,10 @@ TEST(MemoryReport, FormatsEachFormatExactly) {
        "      \"used\": 18,\n"
        "      \"free\": 110,\n"
        "      \"labels\": [\n"
-       "        {\"name\": \"MCU_STATE\", \"address\": 96, \"size\": 1, "
-       "\"line\": 917},\n"
-       "        {\"name\": \"RX_BUFFER\", \"address\": 97, \"size\": 16, "
-       "\"line\": 920},\n"
-       "        {\"name\": \"RX_QUEUE\", \"address\": 97, \"size\": 16, "
-       "\"line\": 921},\n"
-       "        {\"name\": \"SCRATCH\", \"address\": 113, \"size\": null, "
-       "\"line\": 925}\n"
+       "        {\"name\": \"MCU_STATE\", \"address\": 96, \"size\": 1, \"line\": 917},\n"
+       "        {\"name\": \"RX_BUFFER\", \"address\": 97, \"size\": 16, \"line\": 920},\n"
+       "        {\"name\": \"RX_QUEUE\", \"address\": 97, \"size\": 16, \"line\": 921},\n"
+       "        {\"name\": \"SCRATCH\", \"address\": 113, \"size\": null, \"line\": 925}\n"
        "      ],\n"
        "      \"used_percent\": 14.1\n"
        "    },\n"
@@ -103,14 +126,39 @@ TEST(MemoryReport, FormatsEachFormatExactly) {
        "      \"used\": 40,\n"
        "      \"free\": null,\n"
        "      \"labels\": [\n"
-       "        {\"name\": \"CALIBRATION\", \"address\": 0, \"size\": 8, "
-       "\"line\": 940},\n"
-       "        {\"name\": \"SERIAL_NO\", \"address\": 8, \"size\": 32, "
-       "\"line\": 1043}\n"
+       "        {\"name\": \"CALIBRATION\", \"address\": 0, \"size\": 8, \"line\": 940},\n"
+       "        {\"name\": \"SERIAL_NO\", \"address\": 8, \"size\": 32, \"line\": 1043}\n"
        "      ],\n"
        "      \"used_percent\": null\n"
+       "    },\n"
+       "    {\n"
+       "      \"name\": \".CSEG\",\n"
+       "      \"start\": 0,\n"
+       "      \"capacity\": 2048,\n"
+       "      \"used\": 2020,\n"
+       "      \"free\": null,\n"
+       "      \"labels\": [],\n"
+       "      \"used_percent\": 98.6\n"
        "    }\n"
-       "  ]\n"
+       "  ],\n"
+       "  \"stack\": {\n"
+       "    \"bound\": 28,\n"
+       "    \"free\": 110,\n"
+       "    \"margin\": 82,\n"
+       "    \"return_address\": 2,\n"
+       "    \"entries\": [\n"
+       "      {\"vector\": 0, \"name\": \"RESET\", \"address\": 0, \"handler\": \"RESET_vect\", \"depth\": 16,\n"
+       "       \"path\": [{\"label\": \"TEMP_UPD\", \"address\": 492, \"line\": 1647}, {\"label\": \"TEMP_RD\", \"address\": 517, \"line\": 1682}],\n"
+       "       \"reasons\": []},\n"
+       "      {\"vector\": 4, \"name\": \"TIMER1_COMPA\", \"address\": 4, \"handler\": null, \"depth\": 2,\n"
+       "       \"path\": [],\n"
+       "       \"reasons\": []},\n"
+       "      {\"vector\": 13, \"name\": \"TIMER0_COMPA\", \"address\": 13, \"handler\": \"TIMER0_COMPA_vect\", \"depth\": 12,\n"
+       "       \"path\": [],\n"
+       "       \"reasons\": []}\n"
+       "    ],\n"
+       "    \"reasons\": []\n"
+       "  }\n"
        "}\n"},
       {"blink csv", BlinkReport(), ReportFormat::kCsv,
        "segment,name,address,size,line\n"
@@ -125,11 +173,19 @@ TEST(MemoryReport, FormatsEachFormatExactly) {
        "Assembler: ?\n"
        "Device:    ?\n"
        "\n"
+       "Program memory (.CSEG): start ?, capacity ?\n"
+       "  Used: ?\n"
+       "\n"
        "SRAM (.DSEG): start ?, capacity ?\n"
        "  Used: ?\n"
        "  Free: ? for the stack\n"
        "  Address  Size  Line  Name\n"
        "  0x0060      ?    12  BUFFER\n"
+       "  Stack:\n"
+       "    RESET (vector 0 at 0x0000): ?\n"
+       "    Not bounded:\n"
+       "      part not known\n"
+       "      line 1520 (0x012C): indirect call (icall)\n"
        "\n"
        "EEPROM (.ESEG): start ?, capacity ?\n"
        "  Used: ?\n"
@@ -139,12 +195,20 @@ TEST(MemoryReport, FormatsEachFormatExactly) {
        "Assembler: ?\n"
        "Device:    ?\n"
        "\n"
+       "Program memory (.CSEG): start ?, capacity ?\n"
+       "  Used: ?\n"
+       "\n"
        "SRAM (.DSEG): start ?, capacity ?\n"
        "  Used: ?\n"
        "  Free: ? for the stack\n"
        "  Address   Size  Line  Name\n"
        "  0x000060     ?    12  BUFFER\n"
        "  0x123456     2  1234  FAR\n"
+       "  Stack:\n"
+       "    RESET (vector 0 at 0x0000): ?\n"
+       "    Not bounded:\n"
+       "      part not known\n"
+       "      line 1520 (0x012C): indirect call (icall)\n"
        "\n"
        "EEPROM (.ESEG): start ?, capacity ?\n"
        "  Used: ?\n"
@@ -162,8 +226,7 @@ TEST(MemoryReport, FormatsEachFormatExactly) {
        "      \"used\": null,\n"
        "      \"free\": null,\n"
        "      \"labels\": [\n"
-       "        {\"name\": \"BUFFER\", \"address\": 96, \"size\": null, "
-       "\"line\": 12}\n"
+       "        {\"name\": \"BUFFER\", \"address\": 96, \"size\": null, \"line\": 12}\n"
        "      ],\n"
        "      \"used_percent\": null\n"
        "    },\n"
@@ -175,8 +238,32 @@ TEST(MemoryReport, FormatsEachFormatExactly) {
        "      \"free\": null,\n"
        "      \"labels\": [],\n"
        "      \"used_percent\": null\n"
+       "    },\n"
+       "    {\n"
+       "      \"name\": \".CSEG\",\n"
+       "      \"start\": null,\n"
+       "      \"capacity\": null,\n"
+       "      \"used\": null,\n"
+       "      \"free\": null,\n"
+       "      \"labels\": [],\n"
+       "      \"used_percent\": null\n"
        "    }\n"
-       "  ]\n"
+       "  ],\n"
+       "  \"stack\": {\n"
+       "    \"bound\": null,\n"
+       "    \"free\": null,\n"
+       "    \"margin\": null,\n"
+       "    \"return_address\": null,\n"
+       "    \"entries\": [\n"
+       "      {\"vector\": 0, \"name\": \"RESET\", \"address\": 0, \"handler\": null, \"depth\": null,\n"
+       "       \"path\": [],\n"
+       "       \"reasons\": []}\n"
+       "    ],\n"
+       "    \"reasons\": [\n"
+       "      {\"line\": null, \"address\": 0, \"text\": \"part not known\"},\n"
+       "      {\"line\": 1520, \"address\": 300, \"text\": \"indirect call (icall)\"}\n"
+       "    ]\n"
+       "  }\n"
        "}\n"},
       {"unknown csv", UnknownReport(), ReportFormat::kCsv,
        "segment,name,address,size,line\n"
@@ -305,7 +392,7 @@ TEST(MemoryReport, UseIsShownAsBarAndPercent) {
     report.segments[0].capacity = c.capacity;
     report.segments[0].used = c.used;
     std::string text = FormatMemoryReport(report, ReportFormat::kText);
-    std::size_t used_line = text.find("  Used: ");
+    std::size_t used_line = text.find("  Used: ", text.find("SRAM"));
     ASSERT_NE(used_line, std::string::npos) << text;
     EXPECT_EQ(text.substr(used_line, text.find('\n', used_line) - used_line),
               c.text_line);

@@ -108,14 +108,95 @@ int IndexOf(SegmentName segment) {
                                                                            : -1;
 }
 
+// More words than any AVR's flash holds (384 KiB): where the part is not
+// known while the code is read, its words are kept up to here.
+constexpr std::uint32_t kMostCodeWords = std::uint32_t{1} << 18;
+
 }  // namespace
+
+MemoryScan::MemoryScan(const ListingLayout& layout)
+    : layout_(layout), code_limit_(kMostCodeWords) {}
 
 void MemoryScan::ReadHead(std::string_view head) {
   for (std::string_view line : FirstLines(head, head.size())) {
     const LayoutLine read = layout_.Read(line);
-    if (read.role == LineRole::kEnd) return;
+    if (read.role == LineRole::kEnd) break;
     if (read.role == LineRole::kSource) ReadSource(Statement(read.source));
   }
+  const std::string& device = !device_directive_.empty() ? device_directive_
+                                                         : definition_file_part_;
+  const AvrPart* part = device.empty() ? nullptr : FindAvrPart(device);
+  if (part != nullptr && part->flash_size > 0) {
+    code_limit_ = part->flash_size / 2;
+  }
+}
+
+void MemoryScan::ReadCode(std::string_view line, const LayoutLine& read,
+                          std::uint64_t number) {
+  if (read.role == LineRole::kSource) {
+    const std::string_view name = LabelName(read.source);
+    if (!name.empty()) {
+      pending_code_labels_.emplace_back(static_cast<std::uint32_t>(names_.size()),
+                                        static_cast<std::uint32_t>(name.size()));
+      names_.append(name);
+    }
+  }
+  CodeLine code;
+  if (!layout_.ReadCode(line, read, &code) || code.count == 0) return;
+  std::optional<std::uint32_t> address =
+      code.address ? code.address : next_code_address_;
+  if (!address) return;
+  for (const auto& [begin, size] : pending_code_labels_) {
+    code_labels_.push_back({*address, begin, size});
+  }
+  pending_code_labels_.clear();
+  for (std::uint8_t i = 0; i < code.count; ++i) {
+    const std::uint64_t at = std::uint64_t{*address} + i;
+    if (at >= code_limit_) {
+      code_cut_ = CodeWord{static_cast<std::uint32_t>(
+                               std::min<std::uint64_t>(at, 0xFFFFFFFF)),
+                           code.words[i], number};
+      collecting_code_ = false;
+      return;
+    }
+    code_words_.push_back({static_cast<std::uint32_t>(at), code.words[i], number});
+  }
+  next_code_address_ = *address + code.count;
+}
+
+ProgramCode MemoryScan::TakeCode() {
+  ProgramCode code;
+  std::stable_sort(code_words_.begin(), code_words_.end(),
+                   [](const CodeWord& a, const CodeWord& b) {
+                     return a.address < b.address;
+                   });
+  for (const CodeWord& word : code_words_) {
+    if (!code.words.empty() && code.words.back().address == word.address) {
+      const bool listed = !code.conflicts.empty() &&
+                          code.conflicts.back().address == word.address;
+      if (word.word != code.words.back().word && !listed) {
+        code.conflicts.push_back(word);
+      }
+      continue;
+    }
+    code.words.push_back(word);
+  }
+  std::vector<CodeWord>().swap(code_words_);
+  std::stable_sort(code_labels_.begin(), code_labels_.end(),
+                   [](const CodeName& a, const CodeName& b) {
+                     return a.address < b.address;
+                   });
+  for (const CodeName& label : code_labels_) {
+    if (!code.labels.empty() && code.labels.back().address == label.address) {
+      continue;
+    }
+    code.labels.push_back(
+        {label.address,
+         std::string(std::string_view(names_).substr(label.name_begin,
+                                                     label.name_size))});
+  }
+  code.cut = code_cut_;
+  return code;
 }
 
 void MemoryScan::ReadSource(std::string_view statement) {
@@ -190,7 +271,14 @@ void MemoryScan::Addressed(Segment* segment, std::uint32_t address) {
 }
 
 void MemoryScan::ProgramLine(SegmentName segment_name, std::string_view line,
-                             const LayoutLine& read) {
+                             const LayoutLine& read, std::uint64_t number) {
+  if (collecting_code_) {
+    if (segment_name == SegmentName::kCseg) {
+      ReadCode(line, read, number);
+    } else {
+      pending_code_labels_.clear();
+    }
+  }
   const int index = IndexOf(segment_name);
   const std::string_view statement =
       read.role == LineRole::kSource ? Statement(read.source)
@@ -422,6 +510,13 @@ MemoryReport MemoryScan::Report() {
   if (eeprom_size) eeprom_start = 0;
   report.segments[0] = Figures(0, sram_start, sram_size);
   report.segments[1] = Figures(1, eeprom_start, eeprom_size);
+
+  report.code.start = 0;
+  report.code.used = facts_.code_used;
+  if (part != nullptr && part->flash_size > 0) {
+    report.code.capacity = part->flash_size;
+  }
+  report.stack = AnalyseStack(TakeCode(), part, report.segments[0].free);
   return report;
 }
 

@@ -11,6 +11,7 @@
 #include "conversion/listing_layout.h"
 #include "conversion/memory_report.h"
 #include "conversion/source_filter.h"
+#include "conversion/stack_analysis.h"
 #include "runtime/large_pages.h"
 
 namespace quorvane {
@@ -23,7 +24,7 @@ namespace quorvane {
 /// assembler and read here.
 class MemoryScan : public ProgramObserver {
  public:
-  explicit MemoryScan(const ListingLayout& layout) : layout_(layout) {}
+  explicit MemoryScan(const ListingLayout& layout);
 
   /// Reads the part from the source text of the program's lines in `head`,
   /// the listing's first lines, where the part's definition file stands:
@@ -33,8 +34,9 @@ class MemoryScan : public ProgramObserver {
   void Label(SegmentName segment, std::string_view line, const LayoutLine& read,
              std::uint64_t number) override;
   void ProgramLine(SegmentName segment, std::string_view line,
-                   const LayoutLine& read) override;
+                   const LayoutLine& read, std::uint64_t number) override;
   void OtherLine(std::string_view line) override;
+  bool WantsCode() const override { return collecting_code_; }
 
   /// The report of all that was seen, but for its `listing`; called once,
   /// at the end, it takes what was gathered.
@@ -69,6 +71,18 @@ class MemoryScan : public ProgramObserver {
     bool allocated = false;
   };
 
+  // A code label, its name in `names_`.
+  struct CodeName {
+    std::uint32_t address;
+    std::uint32_t name_begin;
+    std::uint32_t name_size;
+  };
+
+  // Keeps the code words and labels of a line of the code segment.
+  void ReadCode(std::string_view line, const LayoutLine& read,
+                std::uint64_t number);
+  // The program's code as gathered, sorted, for the stack's analysis.
+  ProgramCode TakeCode();
   // Reads the part from `statement`, a source line's text before its
   // comment.
   void ReadSource(std::string_view statement);
@@ -89,6 +103,18 @@ class MemoryScan : public ProgramObserver {
   std::string device_directive_;
   std::string definition_file_part_;
   std::optional<std::uint32_t> sram_start_, ramend_, eepromend_;
+  // The code, read until its words pass the end of the part's flash (of
+  // any part's, where the head names none): the listing's lines after that
+  // are passed over again, so that a listing of any length costs no more
+  // than a part's flash holds.
+  bool collecting_code_ = true;
+  std::uint32_t code_limit_;
+  std::vector<CodeWord> code_words_;
+  std::optional<CodeWord> code_cut_;
+  std::optional<std::uint32_t> next_code_address_;
+  std::vector<CodeName> code_labels_;
+  // Labels of the code segment waiting for the address of the next word.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pending_code_labels_;
 };
 
 }  // namespace quorvane

@@ -165,14 +165,18 @@ TEST(MemoryReport, ReadsEachAssemblersListing) {
     const std::string& listing;
     MemoryReport expected;
   };
+  // Program memory: the assembler's total, against the part's flash.
   const auto report = [](const char* assembler,
                          std::optional<std::string> device, MemorySegment dseg,
-                         MemorySegment eseg) {
+                         MemorySegment eseg,
+                         std::optional<std::uint32_t> code_used = std::nullopt,
+                         std::optional<std::uint32_t> flash = std::nullopt) {
     MemoryReport r;
     r.assembler = assembler;
     r.device = std::move(device);
     r.segments[0] = std::move(dseg);
     r.segments[1] = std::move(eseg);
+    r.code = Segment(".CSEG", 0, flash, code_used, std::nullopt, {});
     return r;
   };
   const auto at = [](const std::string& listing, const char* name,
@@ -191,7 +195,8 @@ TEST(MemoryReport, ReadsEachAssemblersListing) {
               Segment(".ESEG", 0, 128, 5, std::nullopt,
                       {at(kAvrasm2, "INFO", 0x30, 3, "INFO:"),
                        at(kAvrasm2, "TABLE", 0x33, 2, "TABLE:"),
-                       at(kAvrasm2, "END_EE", 0x35, 0, "END_EE:")}))},
+                       at(kAvrasm2, "END_EE", 0x35, 0, "END_EE:")}),
+              2, 2048)},
       {"avra", kAvra,
        report("avra 1.4.2", "ATmega328P",
               Segment(".DSEG", 0x100, 2048, 19, 2048 - 0x110,
@@ -199,14 +204,16 @@ TEST(MemoryReport, ReadsEachAssemblersListing) {
                        at(kAvra, "flags", 0x102, 1, "flags:"),
                        at(kAvra, "buffer", 0x200, 16, "buffer:")}),
               Segment(".ESEG", 0, 1024, 2, std::nullopt,
-                      {at(kAvra, "period", 0, 2, "period:")}))},
+                      {at(kAvra, "period", 0, 2, "period:")}),
+              2, 32768)},
       {"gavrasm", kGavrasm,
        report("gavrasm 5.4", "ATtiny2313A",
               Segment(".DSEG", 0x60, 128, 5, 123,
                       {at(kGavrasm, "STATE", 0x60, 1, "STATE:"),
                        at(kGavrasm, "DIGITS", 0x61, 4, "DIGITS:")}),
               Segment(".ESEG", 0, 128, 2, std::nullopt,
-                      {at(kGavrasm, "INFO", 0, 2, "INFO:")}))},
+                      {at(kGavrasm, "INFO", 0, 2, "INFO:")}),
+              2, 2048)},
       {"XASMAVR", kXasmavr,
        report("XASMAVR 2.1", "ATmega2560",
               Segment(".DSEG", 0x200, 8192, 5, 8187,
@@ -214,7 +221,8 @@ TEST(MemoryReport, ReadsEachAssemblersListing) {
                        at(kXasmavr, "_buf", 0x201, 4, "_buf:"),
                        at(kXasmavr, "_end", 0x205, 0, "_end:")}),
               Segment(".ESEG", 0, 4096, 1, std::nullopt,
-                      {at(kXasmavr, "_ee", 0, 1, "_ee:")}))},
+                      {at(kXasmavr, "_ee", 0, 1, "_ee:")}),
+              std::nullopt, 262144)},
       {"a part of the listing's own", kOwnPart,
        report("AVRASM2 2.2.8", "ATfuture9",
               Segment(".DSEG", 0x100, 1024, 2, 1022,
@@ -235,9 +243,10 @@ TEST(MemoryReport, ReadsEachAssemblersListing) {
     for (bool labels_only : {false, true}) {
       // A small buffer hands the lines out a few at a time.
       for (std::size_t buffer : {LineReader::kDefaultBufferSize, std::size_t{16}}) {
-        EXPECT_EQ(FormatMemoryReport(Scan(c.listing, labels_only, buffer),
-                                     ReportFormat::kJson),
-                  expected);
+        // The stack has tests of its own.
+        MemoryReport scanned = Scan(c.listing, labels_only, buffer);
+        scanned.stack = StackReport();
+        EXPECT_EQ(FormatMemoryReport(scanned, ReportFormat::kJson), expected);
       }
     }
   }

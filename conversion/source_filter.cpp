@@ -608,7 +608,8 @@ void SourceFilter::Finish() {
 
 bool SourceFilter::Quiet() const {
   return search_ != LineSearch::kLineByLine && Segment_ == SegmentName::kCseg &&
-         statement_block_ == nullptr && !statement_held_ && held_.empty();
+         statement_block_ == nullptr && !statement_held_ && held_.empty() &&
+         (observer_ == nullptr || !observer_->WantsCode());
 }
 
 std::size_t SourceFilter::AfterLastCodeLine(std::string_view text,
@@ -788,7 +789,7 @@ void SourceFilter::Line(std::string_view line, std::uint64_t number) {
           statement_held_ = true;
         }
       }
-      if (observer_ != nullptr) observer_->ProgramLine(Segment_, line, read);
+      if (observer_ != nullptr) observer_->ProgramLine(Segment_, line, read, number);
       return;
     }
     case LineRole::kColumnsOnly:
@@ -800,7 +801,7 @@ void SourceFilter::Line(std::string_view line, std::uint64_t number) {
         statement_block_->append(line.data(), line.size());
         statement_block_->append("\r\n", 2);
       }
-      if (observer_ != nullptr) observer_->ProgramLine(Segment_, line, read);
+      if (observer_ != nullptr) observer_->ProgramLine(Segment_, line, read, number);
       return;
     case LineRole::kOther:
       if (observer_ != nullptr) observer_->OtherLine(line);

@@ -37,9 +37,14 @@ class ProgramObserver {
                      const LayoutLine& read, std::uint64_t number) = 0;
 
   /// A program line (a source line or columns alone) was read; `segment`
-  /// is in force after it.
+  /// is in force after it. `number` is the line's, counting from 1.
   virtual void ProgramLine(SegmentName segment, std::string_view line,
-                           const LayoutLine& read) = 0;
+                           const LayoutLine& read, std::uint64_t number) = 0;
+
+  /// Whether the lines of the code segment are wanted too: while true,
+  /// none is passed over, and each is shown to ProgramLine. Asked before
+  /// each line.
+  virtual bool WantsCode() const { return false; }
 
   /// A line that is none of the program's: after its end, or one that the
   /// layout reads as no program line where it was read (a summary where
@@ -93,7 +98,8 @@ class SourceFilter {
   void AfterProgram(std::string_view text, std::size_t from);
   // Whether the lines from here on may be passed over unread until one
   // holds a directive: in the code segment with no collected statement
-  // open and nothing held, nothing else changes the map.
+  // open and nothing held, nothing else changes the map, unless the
+  // observer wants the code.
   bool Quiet() const;
   // Makes the segment `proof` names the one in force, where it names one.
   void Prove(SegmentProof proof);

@@ -51,6 +51,8 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& words,
       return options;
     } else if (word == "--labels-only") {
       run.labels_only = true;
+    } else if (word == "--check-stack") {
+      run.check_stack = true;
     } else if (IsLongOption(word, kMemoryOption)) {
       // Its file is optional, so, as getopt has it, only "=" gives one: in
       // "--memory x.json" the second word is a path word.

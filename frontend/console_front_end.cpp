@@ -19,8 +19,8 @@ namespace {
 
 void PrintUsageLine(std::string_view program, std::ostream& out) {
   out << "Usage: " << program
-      << " [--labels-only] [--memory[=FILE]] [--listing FILE] [-o FILE] [--]"
-         " [PATH]\n";
+      << " [--labels-only] [--memory[=FILE]] [--check-stack] [--listing FILE]"
+         " [-o FILE] [--] [PATH]\n";
 }
 
 void PrintUsage(std::string_view program, std::ostream& out) {
@@ -42,11 +42,17 @@ void PrintUsage(std::string_view program, std::ostream& out) {
       << "                     summaries the assembler adds (AVRASM2, avra,\n"
       << "                     gavrasm and XASMAVR listings are known)\n"
       << "  --memory[=FILE]    also make the memory report: SRAM and EEPROM\n"
-      << "                     labels with address and size, the use of each\n"
-      << "                     against the part's capacity and the SRAM\n"
-      << "                     left for the stack; printed after the\n"
-      << "                     progress lines, or written to FILE as JSON\n"
-      << "                     (.json), CSV (.csv) or text (any other name)\n"
+      << "                     labels with address and size, the use of\n"
+      << "                     program memory, SRAM and EEPROM against the\n"
+      << "                     part's capacity, the SRAM left for the stack\n"
+      << "                     and the deepest the stack can go, read from\n"
+      << "                     the code; printed after the progress lines,\n"
+      << "                     or written to FILE as JSON (.json), CSV\n"
+      << "                     (.csv, the labels) or text (any other name)\n"
+      << "  --check-stack      end with status 3 and say why when the stack\n"
+      << "                     may not fit in the free SRAM, or its depth\n"
+      << "                     cannot be bounded; the map and the report\n"
+      << "                     are written all the same\n"
       << "  --                 the words after it are PATH, even if they\n"
       << "                     begin with -\n"
       << "  -h, --help         show this help (on Windows also /?)\n"
@@ -56,7 +62,8 @@ void PrintUsage(std::string_view program, std::ostream& out) {
       << "listing or the map.\n"
       << "\n"
       << "Exit status: 0 when the map was written, 1 on any failure, 2 for\n"
-      << "a command line that cannot be used.\n"
+      << "a command line that cannot be used, 3 when --check-stack finds\n"
+      << "the stack may not fit (the map is written).\n"
       << "\n"
       << QUORVANE_MORE_HELP << '\n';
 }
@@ -118,14 +125,24 @@ int ConsoleMain(std::string_view program, const CommandOptions& options,
   std::string error;
   std::string note;
   std::string memory_text;
-  bool succeeded =
-      ConversionRun(options.run, &fields, &window, &error, &note, &memory_text);
+  std::string stack_problem;
+  bool succeeded = ConversionRun(options.run, &fields, &window, &error, &note,
+                                 &memory_text, &stack_problem);
   if (!note.empty()) ReportNote(program, note, err);
   if (!succeeded) {
     ReportFailure(program, error, err);
     return kExitFailure;
   }
-  return PrintMemoryText(program, memory_text, out, err);
+  const int printed = PrintMemoryText(program, memory_text, out, err);
+  if (printed != kExitSuccess) return printed;
+  return ReportStackProblem(program, stack_problem, err);
+}
+
+int ReportStackProblem(std::string_view program,
+                       std::string_view stack_problem, std::ostream& err) {
+  if (stack_problem.empty()) return kExitSuccess;
+  ReportFailure(program, stack_problem, err);
+  return kExitStackUnsafe;
 }
 
 int PrintMemoryText(std::string_view program, std::string_view memory_text,

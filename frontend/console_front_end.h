@@ -50,6 +50,12 @@ void ReportUnsuccessfulRun(std::string_view program, int exit_status,
 int PrintMemoryText(std::string_view program, std::string_view memory_text,
                     std::ostream& out, std::ostream& err);
 
+/// Reports on `err`, as ReportFailure does, why --check-stack found that the
+/// stack may not fit, if it did. Returns the exit status: 0, or 3 when it
+/// reported.
+int ReportStackProblem(std::string_view program, std::string_view stack_problem,
+                       std::ostream& err);
+
 /// What the console program does with its command line: help or the version
 /// is printed on `out`; a usage error is reported on `err` without a run;
 /// anything else runs the conversion with its lines on `out` and a diagnostic

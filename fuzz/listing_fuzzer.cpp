@@ -228,7 +228,10 @@ class NumberChecker : public ProgramObserver {
           "a label line's number names another line");
     ++labels;
   }
-  void ProgramLine(SegmentName, std::string_view, const LayoutLine&) override {
+  void ProgramLine(SegmentName, std::string_view line, const LayoutLine&,
+                   std::uint64_t number) override {
+    Check(number >= 1 && number <= lines_.size() && lines_[number - 1] == line,
+          "a program line's number names another line");
   }
   void OtherLine(std::string_view) override {}
 

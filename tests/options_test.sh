@@ -19,7 +19,7 @@ source "$(dirname "$0")/test_lib.sh"
 program=$1 name=$2 version=$3 listing=$4 expected_map=$5 work=$6
 listing_given=$listing expected_map_given=$expected_map
 system=$7 emulator=${8:-}
-usage="Usage: $name [--labels-only] [--memory[=FILE]] [--listing FILE] [-o FILE] [--] [PATH]"
+usage="Usage: $name [--labels-only] [--memory[=FILE]] [--check-stack] [--listing FILE] [-o FILE] [--] [PATH]"
 data=$(cd "$(dirname "$0")/data" && pwd)
 assembler_map="the assembler's own map"
 failures=0

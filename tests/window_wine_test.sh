@@ -100,7 +100,7 @@ sleep 1
 alive || fail "the program ended after a usage error without being closed"
 close_window_expecting "$id" 30 2 "a usage error"
 printf '%s\n' "quorvane: unknown option '--bogus'" \
-  "Usage: quorvane [--labels-only] [--memory[=FILE]] [--listing FILE] [-o FILE] [--] [PATH]" >"$work/expected_err"
+  "Usage: quorvane [--labels-only] [--memory[=FILE]] [--check-stack] [--listing FILE] [-o FILE] [--] [PATH]" >"$work/expected_err"
 diff -u "$work/expected_err" "$work/err" >&2 ||
   fail "stderr differs after a usage error"
 

@@ -75,7 +75,7 @@ read -r id _ < <(timeout 30 "$x_window" find "$title" 20) ||
   fail "no window titled '$title' after a usage error"
 wait_until 20 failure_reported "quorvane: unknown option '--bogus'" ||
   fail "no usage error on stderr: $(cat "$work/err")"
-failure_reported "Usage: quorvane [--labels-only] [--memory[=FILE]] [--listing FILE] [-o FILE] [--] [PATH]" ||
+failure_reported "Usage: quorvane [--labels-only] [--memory[=FILE]] [--check-stack] [--listing FILE] [-o FILE] [--] [PATH]" ||
   fail "no usage line on stderr: $(cat "$work/err")"
 sleep 0.5
 alive || fail "the program ended after a usage error without being closed"

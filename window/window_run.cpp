@@ -14,7 +14,7 @@ bool WindowRun::Start(RunWindow* window) {
   if (state_ != State::kWaiting) return false;
   state_ = State::kRunning;
   bool succeeded = ConversionRun(arguments_, &fields_, window, &error_, &note_,
-                                 &memory_text_);
+                                 &memory_text_, &stack_problem_);
   state_ = succeeded ? State::kSucceeded : State::kFailed;
   // After success the run has unloaded the window already.
   return close_requested_ && !succeeded;
@@ -27,7 +27,9 @@ bool WindowRun::MayClose() {
 }
 
 int WindowRun::ExitStatus() const {
-  if (state_ == State::kSucceeded) return kExitSuccess;
+  if (state_ == State::kSucceeded) {
+    return stack_problem_.empty() ? kExitSuccess : kExitStackUnsafe;
+  }
   return state_ == State::kFailed && !arguments_.usage_error.empty()
              ? kExitUsage
              : kExitFailure;

@@ -48,8 +48,9 @@ class WindowRun {
   bool ended() const {
     return state_ == State::kSucceeded || state_ == State::kFailed;
   }
-  /// 0 after a successful run, 2 after one failed for a usage error, 1
-  /// otherwise (also when the window went away before the run ended).
+  /// 0 after a successful run (3 where --check-stack found the stack may
+  /// not fit), 2 after one failed for a usage error, 1 otherwise (also
+  /// when the window went away before the run ended).
   int ExitStatus() const;
   /// What failed and why, after a failed run; empty otherwise.
   const std::string& error() const { return error_; }
@@ -63,6 +64,9 @@ class WindowRun {
   /// The text memory report of a successful run that asked for one without
   /// a file, for the program to print; empty otherwise.
   const std::string& memory_text() const { return memory_text_; }
+  /// Why --check-stack found that the stack may not fit, after a successful
+  /// run; empty otherwise.
+  const std::string& stack_problem() const { return stack_problem_; }
   /// The run fields, empty until the run fills them.
   const RunFields& fields() const { return fields_; }
 
@@ -72,6 +76,7 @@ class WindowRun {
   std::string error_;
   std::string note_;
   std::string memory_text_;
+  std::string stack_problem_;
   State state_ = State::kWaiting;
   bool shown_ = false;
   bool unloading_ = false;
