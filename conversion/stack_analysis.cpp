@@ -46,10 +46,13 @@ class Analysis {
       flash_words_ = part_->flash_size / 2;
       return_bytes_ = part_->flash_size > 128 * 1024 ? 3 : 2;
     }
-    const std::uint32_t limit =
+    // Words beyond the part's flash are none of the part's.
+    std::uint32_t limit =
         code.words.empty() ? 0 : code.words.back().address + 1;
+    if (flash_words_ > 0) limit = std::min(limit, flash_words_);
     position_.assign(limit, -1);
     for (std::size_t i = 0; i < code.words.size(); ++i) {
+      if (code.words[i].address >= limit) break;
       position_[code.words[i].address] = static_cast<std::int32_t>(i);
     }
     conflicted_.assign(limit, 0);
@@ -89,6 +92,8 @@ class Analysis {
     int state = 0;  // 0 not yet, 1 under way, 2 done
     std::int64_t depth = 0;
     std::int64_t best_call = -1;
+    // Its place on Solve's stack while under way.
+    std::size_t frame = 0;
   };
 
   bool Listed(std::int64_t address) const {
@@ -416,6 +421,7 @@ void Analysis::Solve(std::size_t root) {
   };
   std::vector<Frame> stack{{root, 0}};
   functions_[root].state = 1;
+  functions_[root].frame = 0;
   while (!stack.empty()) {
     Frame& frame = stack.back();
     Function& function = functions_[frame.function];
@@ -424,13 +430,20 @@ void Analysis::Solve(std::size_t root) {
       Function& callee = functions_[call.callee];
       if (callee.state == 0) {
         callee.state = 1;
+        callee.frame = stack.size();
         stack.push_back({call.callee, 0});
       } else if (callee.state == 1) {
+        // The cycle runs from the callee's frame to this one; a long one
+        // is named by its ends.
+        const std::size_t first = callee.frame;
+        const std::size_t length = stack.size() - first;
         std::string cycle;
-        bool in_cycle = false;
-        for (const Frame& each : stack) {
-          if (each.function == call.callee) in_cycle = true;
-          if (in_cycle) cycle += NameOf(each.function) + " -> ";
+        for (std::size_t i = first; i < stack.size(); ++i) {
+          if (length > 8 && i == first + 4) {
+            cycle += "... (" + std::to_string(length - 6) + " more) -> ";
+            i = stack.size() - 3;
+          }
+          cycle += NameOf(stack[i].function) + " -> ";
         }
         cycle += NameOf(call.callee);
         function.reasons.push_back(
