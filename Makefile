@@ -11,10 +11,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # where no compositor answers, and the tools the packaging test uses, Debian's
 # package checker among them; gettext tells the tests the system's messages in
 # the locale they run in; avra assembles the small program whose listing
-# the --labels-only test reads; python3 reads the JSON memory report back.
+# the --labels-only test reads; python3 reads the JSON memory report back;
+# simavr's library runs the stack test's programs on a simulated part.
 PACKAGES := cmake g++ make libgtest-dev qt6-base-dev qt6-wayland xvfb \
             libx11-dev xdotool xclip dpkg-dev file desktop-file-utils \
-            man-db groff-base lintian gettext-base avra python3
+            man-db groff-base lintian gettext-base avra python3 \
+            simavr libsimavr-dev
 
 # The Windows cross builds: MinGW-w64 for both architectures, GoogleTest's
 # sources to build for Windows, Wine to run the tests (its 32-bit half,

@@ -1,0 +1,16 @@
+; Not bounded: the INT0 handler returns with a byte still pushed.
+.device ATmega328P
+
+.cseg
+.org 0x0000
+        rjmp start              ; RESET
+.org 0x0002
+        rjmp int0_handler       ; INT0
+
+.org 0x0034
+start:  sei
+stop:   rjmp stop
+
+int0_handler:
+        push r16
+        reti                    ; <-- the reason's line
