@@ -225,6 +225,12 @@ void Analysis::Reach(std::uint32_t start, std::int32_t owner) {
     if (owner_[address] >= 0) continue;
     owner_[address] = owner;
     const Instruction in = DecodeAt(address);
+    // A slot that holds the second word of an instruction is that
+    // instruction's, no handler's.
+    if (in.words == 2 && Listed(std::int64_t{address} + 1) &&
+        owner_[address + 1] < 0) {
+      owner_[address + 1] = owner;
+    }
     Edge edges[2];
     const std::size_t count = Successors(address, in, edges);
     for (std::size_t i = 0; i < count; ++i) {

@@ -166,9 +166,11 @@ TEST(StackAnalysis, HandlersAddTheirReturnAddressAndTheLargestCountsOnce) {
 }
 
 TEST(StackAnalysis, CodeThatRunsOnIntoTheSlotsIsNoEntry) {
-  // A program without interrupts, its start-up in the slots themselves.
+  // A program without interrupts, its start-up in the slots themselves;
+  // slot 6 holds the second word of an lds.
   Program p;
-  p.At(0).Words({kSetSpl, kNop, kNop, Push(0), Pop(0)}).Rjmp(5);
+  p.At(0).Words({kSetSpl, kNop, kNop, Push(0), Pop(0), 0x9100, 0x0060});
+  p.Rjmp(7);
   const StackReport report = AnalyseStack(p.Code(), &kTiny, 110);
   ASSERT_EQ(report.entries.size(), 1u);
   EXPECT_EQ(report.bound, 1u);
