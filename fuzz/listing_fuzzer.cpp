@@ -8,20 +8,29 @@
 // be read as they are, but the scan around them, taking the head, splitting
 // lines, skipping text that cannot matter and carrying data lines with their
 // statement, has to agree with them.
+//
+// The same bytes, taken two at a time as words of program memory, go
+// through the instruction decoder and the stack analysis, on a part with
+// two-byte and one with three-byte return addresses and on none known.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "avr/avr_instruction.h"
+#include "avr/avr_parts.h"
 #include "conversion/listing_layout.h"
 #include "conversion/memory_report.h"
 #include "conversion/listing_scanner.h"
 #include "conversion/source_filter.h"
+#include "conversion/stack_analysis.h"
 #include "conversion/map_writer.h"
 #include "runtime/line_reader.h"
 #include "runtime/text_sink.h"
@@ -281,10 +290,80 @@ void CheckReport(std::string_view listing, std::size_t buffer,
               "a report's label is not at the line it names");
       }
     }
+    const auto at_a_line = [&lines](std::uint64_t line) {
+      return line <= lines.size();
+    };
+    for (const StackReason& reason : report.stack.reasons) {
+      Check(at_a_line(reason.line), "a stack reason names no line");
+    }
+    for (const StackEntry& entry : report.stack.entries) {
+      for (const StackStep& step : entry.path) {
+        Check(step.line >= 1 && at_a_line(step.line),
+              "a step of a deepest path names no line");
+      }
+    }
     for (ReportFormat format :
          {ReportFormat::kText, ReportFormat::kJson, ReportFormat::kCsv}) {
       const std::string text = FormatMemoryReport(report, format);
       Check(!text.empty() && text.back() == '\n', "a report is not whole");
+    }
+  }
+}
+
+// The bytes as little-endian words from address 0, each on a line of its
+// own: decoded, every word is one of one or two words, and the analysis
+// keeps its own rules whatever the code.
+void CheckCode(std::string_view bytes) {
+  ProgramCode code;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto word = static_cast<std::uint16_t>(
+        static_cast<unsigned char>(bytes[i]) |
+        static_cast<unsigned char>(bytes[i + 1]) << 8);
+    const auto address = static_cast<std::uint32_t>(i / 2);
+    code.words.push_back({address, word, address + 1u});
+  }
+  for (std::size_t i = 0; i < code.words.size(); ++i) {
+    const std::uint16_t next =
+        i + 1 < code.words.size() ? code.words[i + 1].word : 0;
+    const Instruction in = DecodeInstruction(code.words[i].word, next);
+    Check(in.words == 1 || in.words == 2, "an instruction of no length");
+  }
+  for (const char* name : {"ATtiny2313A", "ATmega2560", ""}) {
+    const AvrPart* part = *name != '\0' ? FindAvrPart(name) : nullptr;
+    const StackReport report = AnalyseStack(code, part, 100);
+    std::optional<std::uint32_t> main_depth;
+    std::uint32_t deepest_handler = 0;
+    bool all_known = true;
+    for (const StackEntry& entry : report.entries) {
+      Check(entry.depth.has_value() == entry.reasons.empty() ||
+                !report.reasons.empty(),
+            "an entry without reasons has no depth");
+      Check(!entry.depth || entry.vector == 0 || *entry.depth >= 2,
+            "a handler's figure lacks its return address");
+      for (const StackReason& reason : entry.reasons) {
+        Check(reason.line <= code.words.size(), "a reason names no line");
+      }
+      if (!entry.depth) {
+        all_known = false;
+      } else if (entry.vector == 0) {
+        main_depth = entry.depth;
+      } else {
+        deepest_handler = std::max(deepest_handler, *entry.depth);
+      }
+    }
+    if (report.bound) {
+      Check(all_known && main_depth &&
+                *report.bound == *main_depth + deepest_handler,
+            "the bound is not the main program's depth and a handler's");
+      Check(report.margin == 100 - std::int64_t{*report.bound},
+            "the margin is not the free bytes less the bound");
+    } else {
+      Check(!report.reasons.empty(), "no bound and no reason");
+    }
+    for (ReportFormat format : {ReportFormat::kText, ReportFormat::kJson}) {
+      MemoryReport memory;
+      memory.stack = report;
+      Check(!FormatMemoryReport(memory, format).empty(), "no report");
     }
   }
 }
@@ -377,7 +456,8 @@ void CheckListing(std::string_view listing) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  quorvane::CheckListing(
-      std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  quorvane::CheckListing(bytes);
+  quorvane::CheckCode(bytes);
   return 0;
 }
