@@ -158,11 +158,12 @@ if mode == "bounded":
     expect("free (the .DSEG segment's)", stack.get("free"), free)
     if isinstance(free, int):
         expect("margin", stack.get("margin"), free - bound)
-    # A handler or step without a label may give "" or null.
+    # A handler without a label may give "" or null; a step without one
+    # shows as "?", every step of the table's paths having one.
     entries = sorted(stack.get("entries") or [],
                      key=lambda e: e.get("vector", -1))
     got = [f"{e.get('vector')}@{e.get('address')}:{e.get('handler') or ''}:"
-           f"{e.get('depth')}:" + ",".join(s.get("label") or ""
+           f"{e.get('depth')}:" + ",".join(s.get("label") or "?"
                                            for s in e.get("path") or [])
            for e in entries]
     expect("entries", got, sys.argv[6:])
