@@ -65,11 +65,14 @@ struct SegmentSummary {
 };
 
 /// The code words a program line's columns give, in the order the part
-/// reads them.
+/// reads them: data bytes paired as the part stores them, the first byte
+/// low. A line showing more words than `words` holds gives its first ones
+/// (avra prints a whole .DB on one line).
 struct CodeLine {
   /// The word address of the first word; none where the line goes on with
-  /// the words of the code line above it (gavrasm prints an instruction's
-  /// second word on a line of its own, with no address).
+  /// the words of the code line above it (a line of words alone, as a
+  /// gavrasm build may print an instruction's second word; those seen print
+  /// it with its address).
   std::optional<std::uint32_t> address;
   std::uint8_t count = 0;
   std::uint16_t words[8] = {};

@@ -13,6 +13,21 @@
 // The "X:" of the segment mark is the colon that, read as part of the
 // line, made every addressed line look like a label. It names the segment
 // the line lies in.
+//
+// In the code segment an instruction's words stand before its source text,
+// one or two; data goes on the line below its statement, with no blanks:
+//
+//   C:000003 9100 0100 main:   lds r16, v
+//             str:    .db "Hello", 0
+//   C:00000E 48656C6C6F00                     <- bytes, in upper case
+//             odd:    .db 1, 2, 3
+//   C:000011 01020300 ; zero byte added
+//             tab:    .dw 0x1234, main
+//   C:00000b 1234                             <- the first word alone
+//
+// A .DW shows its first word only, in lower case as the instructions and
+// their addresses are; a .DB shows every byte, its address and bytes in
+// upper case.
 
 #include <cstddef>
 #include <cstdint>
@@ -102,17 +117,100 @@ class AvraLayout : public ListingLayout {
     return HexValue(line.substr(2, kAddressWidth));
   }
 
-  // Each block used, its end inclusive, and each segment's total:
+  // An instruction's words on its line, and the data of the line below a
+  // .DB or .DW. Four digits with no letter are read as a .DW's word, the
+  // more common: two bytes of a .DB, whose address has no letter either,
+  // are read the wrong way round.
+  bool ReadCode(std::string_view line, const LayoutLine& read,
+                CodeLine* code) const override {
+    if (read.role != LineRole::kSource && read.role != LineRole::kColumnsOnly) {
+      return false;
+    }
+    if (line.size() < kColumns || line[0] != 'C' || line[1] != ':' ||
+        line[kColumns - 1] != ' ') {
+      return false;
+    }
+    const std::string_view address_digits = line.substr(2, kAddressWidth);
+    const std::optional<std::uint32_t> address = HexValue(address_digits);
+    if (!address) return false;
+    const std::string_view rest = line.substr(kColumns);
+    CodeLine read_code;
+    read_code.address = address;
+    if (read.role == LineRole::kSource) {
+      // At most two words: source text may follow them after one blank.
+      std::uint16_t words[2];
+      std::size_t end;
+      const std::size_t count = HexGroups(rest, 4, words, 2, &end);
+      if (count == 0) return false;
+      for (std::size_t i = 0; i < count && i < 2; ++i) {
+        AppendWord(words[i], &read_code);
+      }
+      *code = read_code;
+      return true;
+    }
+    std::size_t digits = 0;
+    while (digits < rest.size() && IsHexDigit(rest[digits])) ++digits;
+    if (digits == 0 || digits % 2 != 0) return false;
+    // After the data, blanks, and perhaps the assembler's remark on a .DB.
+    std::size_t tail = digits;
+    while (tail < rest.size() && rest[tail] == ' ') ++tail;
+    const bool remark = tail < rest.size();
+    if (remark && rest[tail] != ';') return false;
+    bool lower = false, upper = false;
+    for (std::string_view part : {address_digits, rest.substr(0, digits)}) {
+      for (char c : part) {
+        lower |= c >= 'a' && c <= 'f';
+        upper |= c >= 'A' && c <= 'F';
+      }
+    }
+    if (lower && upper) return false;
+    const std::string_view run = rest.substr(0, digits);
+    if (!upper && !remark && (lower || digits == 4) && digits % 4 == 0) {
+      for (std::size_t at = 0; at < digits; at += 4) {
+        AppendWord(static_cast<std::uint16_t>(*HexValue(run.substr(at, 4))),
+                   &read_code);
+      }
+    } else {
+      // Only as many bytes as the words a CodeLine holds.
+      std::uint8_t bytes[2 * kCodeLineWords];
+      std::size_t count = 0;
+      for (std::size_t at = 0; at < digits && count < sizeof(bytes); at += 2) {
+        bytes[count++] =
+            static_cast<std::uint8_t>(*HexValue(run.substr(at, 2)));
+      }
+      AppendBytes(bytes, count, &read_code);
+    }
+    *code = read_code;
+    return true;
+  }
+
+  // Each block used, its end inclusive, and each segment's total, the code
+  // segment's in words and in bytes:
   //   Used memory blocks:
   //      data      :  Start = 0x0100, End = 0x010A, Length = 0x000B (11 bytes), Overlap=N
   //      EEPROM    :  Start = 0x0000, End = 0x0001, Length = 0x0002 (2 bytes), Overlap=N
   //   Segment usage:
+  //      Code      :        55 words (110 bytes)
   //      Data      :        11 bytes
   //      EEPROM    :         2 bytes
   void ReadAfterProgram(std::string_view line,
                         ListingFacts* facts) const override {
     const std::vector<std::string_view> words = Words(line);
     if (words.size() < 3 || words[1] != ":") return;
+    if (words[0] == "Code" && words.size() >= 4 && words[3] == "words") {
+      std::string_view rest;
+      std::optional<std::uint32_t> bytes;
+      if (words.size() >= 6 && StartsWith(words[4], "(") &&
+          words[5] == "bytes)") {
+        bytes = NumberAt(words[4].substr(1), &rest);
+      }
+      if (bytes && rest.empty()) {
+        facts->code_used = bytes;
+      } else if (std::optional<std::uint32_t> count = NumberAt(words[2])) {
+        if (*count <= 0x7fffffffu) facts->code_used = *count * 2;
+      }
+      return;
+    }
     int segment = words[0] == "data" || words[0] == "Data"       ? 0
                   : words[0] == "EEPROM" || words[0] == "eeprom" ? 1
                                                                  : -1;

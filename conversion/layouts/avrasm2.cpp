@@ -137,11 +137,44 @@ class Avrasm2Layout : public ListingLayout {
   // address of its last byte.
   bool DataPrecedesStatement() const override { return true; }
 
+  // The address and the words of four digits after it: an instruction's
+  // one or two on its line, a macro's body and the words of a .DB or .DW
+  // each on a line of columns alone ("000176 1000", the part's own word:
+  // the first byte low), and as many as AVRASM 1.x lets run past the
+  // source column. The columns end where Read() found the source text; past
+  // the words they hold blanks and the macro mark alone.
+  bool ReadCode(std::string_view line, const LayoutLine& read,
+                CodeLine* code) const override {
+    const std::string_view columns = ColumnsOf(line, read);
+    if (columns.size() <= kAddressWidth || columns[kAddressWidth] != ' ') {
+      return false;
+    }
+    const std::optional<std::uint32_t> address =
+        HexValue(columns.substr(0, kAddressWidth));
+    if (!address) return false;
+    const std::string_view rest = columns.substr(kAddressWidth + 1);
+    CodeLine read_code;
+    std::size_t end;
+    const std::size_t count =
+        HexGroups(rest, 4, read_code.words, kCodeLineWords, &end);
+    if (count == 0) return false;
+    for (char c : rest.substr(end)) {
+      if (c != ' ' && c != '\t' && c != '+') return false;
+    }
+    read_code.address = address;
+    read_code.count =
+        static_cast<std::uint8_t>(std::min(count, kCodeLineWords));
+    *code = read_code;
+    return true;
+  }
+
   // The part names the summaries:
   //   "ATtiny2313A" memory use summary [bytes]:
   // and each segment's line of the memory use summary, its end exclusive
-  // (its size is the part's, in 2.1 the end of the data memory):
+  // (its size is the part's, in 2.1 the end of the data memory), in bytes,
+  // the code segment's too:
   //   Segment   Begin    End      Code   Data   Used    Size   Use%
+  //   [.cseg] 0x000000 0x0007f8   2006     14   2020    2048  98.6%
   //   [.dseg] 0x000060 0x000072      0     18     18     128  14.1%
   void ReadAfterProgram(std::string_view line,
                         ListingFacts* facts) const override {
@@ -156,12 +189,17 @@ class Avrasm2Layout : public ListingLayout {
       return;
     }
     if (words.size() < 7) return;
+    const bool code = words[0] == "[.cseg]";
     int segment = words[0] == "[.dseg]" ? 0 : words[0] == "[.eseg]" ? 1 : -1;
-    if (segment < 0) return;
+    if (segment < 0 && !code) return;
     std::optional<std::uint32_t> begin = NumberAt(words[1]);
     std::optional<std::uint32_t> end = NumberAt(words[2]);
     std::optional<std::uint32_t> used = NumberAt(words[5]);
     if (!begin || !end || !used) return;
+    if (code) {
+      facts->code_used = used;
+      return;
+    }
     SegmentSummary& summary = facts->segments[segment];
     summary.used = used;
     if (*end > *begin) summary.blocks = {{*begin, *end}};

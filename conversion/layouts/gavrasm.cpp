@@ -14,7 +14,19 @@
 //   List of symbols:                           <- the tables and totals
 //
 // The colon after every line number made every line look like a label.
+//
+// An instruction's second word, and the words of a .DB or .DW in the code
+// segment (the part's own words: the first byte low), stand on lines of
+// their own below the statement, indented, with their address:
+//
+//      112: 000012   9140  lds       r20,  CURRENT_DIGIT
+//           000013   0067
+//      449:   .DB 0b11000000, 0b11111001
+//           00010E F9C0
+//
+// or, as other builds print a second word, without it.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -51,6 +63,14 @@ SegmentProof ColumnsProof(std::string_view text) {
     }
   }
   return SegmentProof::kNone;
+}
+
+// Whether `text` is code words alone, with no address: groups of four
+// digits one blank apart, then blanks.
+bool IsLoneWords(std::string_view text) {
+  std::uint16_t word;
+  std::size_t end;
+  return HexGroups(text, 4, &word, 1, &end) > 0 && AllBlank(text.substr(end));
 }
 
 class GavrasmLayout : public ListingLayout {
@@ -103,7 +123,10 @@ class GavrasmLayout : public ListingLayout {
       data = true;
     }
     if (!data) return {LineRole::kOther, {}};
-    return {LineRole::kColumnsOnly, {}, ColumnsProof(line.substr(begin))};
+    const std::string_view columns = line.substr(begin);
+    const SegmentProof proof =
+        IsLoneWords(columns) ? SegmentProof::kCode : ColumnsProof(columns);
+    return {LineRole::kColumnsOnly, {}, proof};
   }
 
   // An address stands after the line number of a line of code, and alone,
@@ -123,16 +146,78 @@ class GavrasmLayout : public ListingLayout {
     return HexValue(columns.substr(0, kAddressWidth));
   }
 
+  // The address and the words after it on a line of code, and the words
+  // alone, which go on with the code line above, on a line of columns
+  // alone. Bytes are the EEPROM segment's, no code.
+  bool ReadCode(std::string_view line, const LayoutLine& read,
+                CodeLine* code) const override {
+    std::string_view text;
+    if (read.role == LineRole::kSource) {
+      if (OffsetIn(line, read.source) == std::string_view::npos) return false;
+      text = read.source;
+    } else if (read.role == LineRole::kColumnsOnly) {
+      const std::size_t begin = line.find_first_not_of(' ');
+      if (begin == std::string_view::npos) return false;
+      text = line.substr(begin);
+    } else {
+      return false;
+    }
+    CodeLine read_code;
+    if (StartsWithHex(text, kAddressWidth) &&
+        (text.size() == kAddressWidth || text[kAddressWidth] == ' ')) {
+      read_code.address = HexValue(text.substr(0, kAddressWidth));
+      text.remove_prefix(kAddressWidth);
+      text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    } else if (read.role == LineRole::kSource) {
+      return false;
+    }
+    std::size_t end;
+    const std::size_t count =
+        HexGroups(text, 4, read_code.words, kCodeLineWords, &end);
+    if (count == 0) return false;
+    if (read.role == LineRole::kColumnsOnly && !AllBlank(text.substr(end))) {
+      return false;
+    }
+    read_code.count =
+        static_cast<std::uint8_t>(std::min(count, kCodeLineWords));
+    *code = read_code;
+    return true;
+  }
+
   // The symbol table names the part (type T) and gives every label's
-  // address (type L); the totals end the listing:
+  // address (type L); the totals end the listing, the program memory in
+  // words, the instructions' and the constants' and then their sum, which
+  // a listing may leave out:
   //   Type nDef nUsed             Decimalval           Hexval Name
   //     T     1     1                     89               59 ATTINY2313A
   //     L     1     0                     96               60 MCU_STATE
+  //   Program             :      259 words.
+  //   Constants           :        6 words.
+  //   Total program memory:      265 words.
   //   Eeprom space        :        0 bytes.
   //   Data segment        :        9 bytes.
   // A translated build puts its own words before the last colon.
   void ReadAfterProgram(std::string_view line,
                         ListingFacts* facts) const override {
+    const bool total = StartsWith(line, "Total program memory");
+    const bool constants = StartsWith(line, "Constants ");
+    if (total || constants || StartsWith(line, "Program ")) {
+      const std::size_t colon = line.rfind(':');
+      if (colon == std::string_view::npos) return;
+      std::string_view rest;
+      std::optional<std::uint32_t> words =
+          NumberAt(line.substr(colon + 1), &rest);
+      if (!words || !StartsWith(rest, " words") || *words > 0x7fffffffu) {
+        return;
+      }
+      const std::uint32_t bytes = *words * 2;
+      if (!constants) {
+        facts->code_used = bytes;
+      } else if (facts->code_used && *facts->code_used <= ~bytes) {
+        *facts->code_used += bytes;
+      }
+      return;
+    }
     if (StartsWith(line, "Eeprom space") || StartsWith(line, "Data segment")) {
       const std::size_t colon = line.rfind(':');
       if (colon == std::string_view::npos) return;

@@ -1,5 +1,7 @@
 #include "conversion/layouts/layout_text.h"
 
+#include <functional>
+
 namespace quorvane {
 
 std::vector<std::string_view> FirstLines(std::string_view head,
@@ -85,6 +87,55 @@ std::vector<std::string_view> Words(std::string_view line) {
     at = end;
   }
   return words;
+}
+
+std::size_t OffsetIn(std::string_view line, std::string_view part) {
+  // Pointers into different objects are compared by std::less alone, which
+  // orders them all.
+  const std::less<const char*> before;
+  const char* begin = line.data();
+  const char* end = begin + line.size();
+  const char* at = part.data();
+  if (at == nullptr || before(at, begin) || before(end, at) ||
+      part.size() > static_cast<std::size_t>(end - at)) {
+    return std::string_view::npos;
+  }
+  return static_cast<std::size_t>(at - begin);
+}
+
+std::string_view ColumnsOf(std::string_view line, const LayoutLine& read) {
+  if (read.role == LineRole::kColumnsOnly) return line;
+  if (read.role != LineRole::kSource) return {};
+  const std::size_t source = OffsetIn(line, read.source);
+  if (source == std::string_view::npos) return {};
+  return line.substr(0, source);
+}
+
+std::size_t HexGroups(std::string_view text, std::size_t width,
+                      std::uint16_t* values, std::size_t most,
+                      std::size_t* end) {
+  std::size_t count = 0;
+  std::size_t at = 0;
+  *end = 0;
+  while (StartsWithHex(text.substr(at), width) &&
+         (text.size() == at + width || text[at + width] == ' ')) {
+    if (count < most) {
+      values[count] =
+          static_cast<std::uint16_t>(*HexValue(text.substr(at, width)));
+    }
+    ++count;
+    *end = at + width;
+    at += width + 1;
+    if (at > text.size()) break;
+  }
+  return count;
+}
+
+void AppendBytes(const std::uint8_t* bytes, std::size_t count, CodeLine* code) {
+  for (std::size_t i = 0; i < count; i += 2) {
+    const std::uint16_t high = i + 1 < count ? bytes[i + 1] : 0;
+    AppendWord(static_cast<std::uint16_t>(bytes[i] | high << 8), code);
+  }
 }
 
 }  // namespace quorvane

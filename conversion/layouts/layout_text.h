@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/listing_layout.h"
+
 namespace quorvane {
 
 // Small tests on listing text that the layouts share.
@@ -116,6 +118,40 @@ std::optional<std::uint32_t> NumberAt(std::string_view text,
 
 // The words of `line`, split at blanks.
 std::vector<std::string_view> Words(std::string_view line);
+
+// Where `part` starts in `line`, when it is a part of it; npos when it is
+// not, as for a `read` made of another line.
+std::size_t OffsetIn(std::string_view line, std::string_view part);
+
+// The part of `line` before the source text that `read`, what the layout
+// made of it, found there: the whole line for columns alone; empty for any
+// other line, and where the source text is no part of `line`.
+std::string_view ColumnsOf(std::string_view line, const LayoutLine& read);
+
+// Reads the groups of `width` hexadecimal digits (at most four) that `text`
+// starts with, one blank apart, each followed by a blank or the end of
+// `text`: the values of the first `most` into `values`. Returns how many
+// groups there are, all counted; `*end` is where the last one ends, 0 when
+// there is none. A group of more digits is none, nor what follows it.
+std::size_t HexGroups(std::string_view text, std::size_t width,
+                      std::uint16_t* values, std::size_t most,
+                      std::size_t* end);
+
+// Appends `count` bytes, in the order the part stores them, to `code` as
+// words: each two bytes one word, the first its low byte. An odd last byte
+// is the low byte of a word whose high byte is zero, as every assembler
+// pads an odd .DB in the code segment. Words beyond those a CodeLine holds
+// are left out.
+void AppendBytes(const std::uint8_t* bytes, std::size_t count, CodeLine* code);
+
+// How many words a CodeLine holds.
+constexpr std::size_t kCodeLineWords =
+    sizeof(CodeLine::words) / sizeof(CodeLine::words[0]);
+
+// Appends `word` to `code`, unless it is full.
+inline void AppendWord(std::uint16_t word, CodeLine* code) {
+  if (code->count < kCodeLineWords) code->words[code->count++] = word;
+}
 
 }  // namespace quorvane
 

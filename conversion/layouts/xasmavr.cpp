@@ -13,7 +13,21 @@
 //
 // Every page starts with that heading again. The source text starts in the
 // column of the title "SOURCE".
+//
+// The code segment comes in two models, and a listing may switch between
+// them. The word model, the default, gives word addresses, and code and
+// .DW data as words, every letter in lower case:
+//
+//    00000023  940e 000a       :C      62           call    10
+//
+// the byte model (.MODEL BYTE) byte addresses, and instructions as the
+// bytes the part stores, low byte first, every letter in upper case:
+//
+//    0000020C  0C 94 06 01     :C +   150   mtst_00030001:  jmp ...
+//
+// In both a .DB shows bytes, and a .DW words.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,6 +48,9 @@ constexpr std::string_view kSourceTitle = "SOURCE";
 constexpr std::size_t kSourceColumn = 40;
 // The blanks between the line number and the source text.
 constexpr std::size_t kGap = 3;
+// How many lines of the head are looked at for the model of the code
+// segment.
+constexpr std::size_t kHeadLines = 4000;
 
 // What the columns before the source text may hold: the address, code or
 // data, the segment mark with its colon, the macro mark, the line number.
@@ -56,6 +73,81 @@ SegmentProof MarkProof(std::string_view columns, std::size_t colon) {
     default:
       return SegmentProof::kNone;
   }
+}
+
+// The most bytes a CodeLine holds.
+constexpr std::size_t kCodeBytes = 2 * kCodeLineWords;
+
+// What the columns of a line of the code segment hold, the model not yet
+// applied.
+struct CodeColumns {
+  std::uint32_t address;
+  // The bytes as the part stores them: a word's low byte first.
+  std::uint8_t bytes[kCodeBytes];
+  std::size_t count;
+  // Whether the line shows words (of four digits), rather than bytes alone.
+  bool words;
+  // The model the letters tell: true for the word model; none without a
+  // letter.
+  std::optional<bool> word_model;
+};
+
+// The address and the words or bytes in `columns`, those of a line with the
+// segment mark ":C"; nothing for any other line. Words of four digits may
+// end in a byte of two: the word model shows a .DB of an odd count so.
+std::optional<CodeColumns> ReadCodeColumns(std::string_view columns) {
+  constexpr std::size_t kWidth = 8;
+  constexpr std::size_t kObject = kWidth + 3;
+  if (columns.size() <= kObject || columns[0] != ' ' ||
+      columns[kWidth + 1] != ' ' || columns[kWidth + 2] != ' ') {
+    return std::nullopt;
+  }
+  const std::string_view address = columns.substr(1, kWidth);
+  CodeColumns read{};
+  if (std::optional<std::uint32_t> value = HexValue(address)) {
+    read.address = *value;
+  } else {
+    return std::nullopt;
+  }
+  const std::string_view object = columns.substr(kObject);
+  std::uint16_t values[kCodeBytes];
+  std::size_t end;
+  std::size_t words = HexGroups(object, 4, values, kCodeLineWords, &end);
+  read.words = words > 0;
+  for (std::size_t i = 0; i < std::min(words, kCodeLineWords); ++i) {
+    read.bytes[read.count++] = static_cast<std::uint8_t>(values[i]);
+    read.bytes[read.count++] = static_cast<std::uint8_t>(values[i] >> 8);
+  }
+  // The bytes: all there is, or the one after the words.
+  const std::size_t bytes_at = read.words ? end + 1 : 0;
+  if (bytes_at <= object.size()) {
+    std::size_t bytes_end;
+    const std::size_t bytes =
+        HexGroups(object.substr(bytes_at), 2, values, kCodeBytes, &bytes_end);
+    if (bytes > 0 && (!read.words || bytes == 1)) {
+      for (std::size_t i = 0; i < bytes && read.count < kCodeBytes; ++i) {
+        read.bytes[read.count++] = static_cast<std::uint8_t>(values[i]);
+      }
+      end = bytes_at + bytes_end;
+    } else if (bytes > 0 && read.words) {
+      return std::nullopt;
+    }
+  }
+  if (read.count == 0) return std::nullopt;
+  const std::size_t mark = object.find_first_not_of(' ', end);
+  if (mark == std::string_view::npos || object.substr(mark, 2) != ":C") {
+    return std::nullopt;
+  }
+  bool lower = false, upper = false;
+  for (std::string_view part : {address, object.substr(0, end)}) {
+    for (char c : part) {
+      lower |= c >= 'a' && c <= 'f';
+      upper |= c >= 'A' && c <= 'F';
+    }
+  }
+  if (lower && upper) return std::nullopt;
+  if (lower || upper) read.word_model = lower;
+  return read;
 }
 
 class XasmavrLayout : public ListingLayout {
@@ -117,14 +209,51 @@ class XasmavrLayout : public ListingLayout {
     return HexValue(line.substr(1, kWidth));
   }
 
-  // Each block, its end exclusive, and each segment's total:
+  // The address and the code or data after it, on a line of the code
+  // segment. A line with no letter is read in the model of the first line
+  // in the listing's head with one, else as each model shows instructions:
+  // words as the word model's, bytes as the byte model's. A byte address
+  // must be a word's: the byte model's .DB may leave one odd, and its bytes
+  // then belong to two words, of which the line gives no whole one.
+  bool ReadCode(std::string_view line, const LayoutLine& read,
+                CodeLine* code) const override {
+    const std::optional<CodeColumns> columns =
+        ReadCodeColumns(ColumnsOf(line, read));
+    if (!columns) return false;
+    const bool word_model =
+        columns->word_model.value_or(head_word_model_.value_or(columns->words));
+    std::uint32_t address = columns->address;
+    if (!word_model) {
+      if (address % 2 != 0) return false;
+      address /= 2;
+    }
+    CodeLine read_code;
+    read_code.address = address;
+    AppendBytes(columns->bytes, columns->count, &read_code);
+    *code = read_code;
+    return true;
+  }
+
+  void SetHeadWordModel(bool word_model) { head_word_model_ = word_model; }
+
+  // Each block, its end exclusive, and each segment's total, the code
+  // segment's in bytes in either model:
   //    Info - Memory segments organization
+  //           CSEG: Start = 0x00000000  End = 0x0000009B  Size = 155 word(s)
+  //           CSEG: Code size = 310 bytes
   //           DSEG: Start = 0x00002000  End = 0x00002002  Size = 2 byte(s)
   //           DSEG: Data size = 2 bytes
   void ReadAfterProgram(std::string_view line,
                         ListingFacts* facts) const override {
     const std::vector<std::string_view> words = Words(line);
     if (words.size() < 5) return;
+    if (words[0] == "CSEG:") {
+      if (words.size() >= 6 && words[1] == "Code" && words[2] == "size" &&
+          words[3] == "=" && words[5] == "bytes") {
+        facts->code_used = NumberAt(words[4]);
+      }
+      return;
+    }
     int segment = words[0] == "DSEG:" ? 0 : words[0] == "ESEG:" ? 1 : -1;
     if (segment < 0) return;
     SegmentSummary& summary = facts->segments[segment];
@@ -144,6 +273,8 @@ class XasmavrLayout : public ListingLayout {
  private:
   std::string version_;
   std::size_t source_column_;
+  // The model of the first line in the listing's head whose letters tell.
+  std::optional<bool> head_word_model_;
 };
 
 }  // namespace
@@ -165,7 +296,16 @@ std::unique_ptr<ListingLayout> TryXasmavrLayout(std::string_view head) {
         break;
       }
     }
-    return std::make_unique<XasmavrLayout>(version, column);
+    auto layout = std::make_unique<XasmavrLayout>(version, column);
+    for (std::string_view head_line : FirstLines(head, kHeadLines)) {
+      const std::optional<CodeColumns> code =
+          ReadCodeColumns(ColumnsOf(head_line, layout->Read(head_line)));
+      if (code && code->word_model) {
+        layout->SetHeadWordModel(*code->word_model);
+        break;
+      }
+    }
+    return layout;
   }
   return nullptr;
 }
