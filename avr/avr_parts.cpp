@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
-
 
 namespace quorvane {
 
@@ -17,9 +17,8 @@ constexpr unsigned char LowerAscii(char c) {
                                     : byte;
 }
 
-constexpr AvrPart kParts[] = {
+// kParts and the vector names its parts point to.
 #include "avr/avr_parts_table.inc"
-};
 
 // The order the generator sorts the table in: byte by byte, letters in
 // lower case, a name before any longer name it begins.
@@ -44,6 +43,35 @@ constexpr bool IsStrictlySorted() {
 // equal but for letter case would leave one of them unreachable.
 static_assert(IsStrictlySorted(),
               "avr_parts_table.inc is out of order: run make avr-parts");
+
+constexpr bool IsNameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         (c >= '0' && c <= '9') || c == '_';
+}
+
+// Every part has the reset vector, slots of an rjmp or a jmp, a table that
+// fits its flash, and a name, maybe empty, for each vector. A count past
+// the names it points to stops the build as well: reading past an array is
+// no constant expression.
+constexpr bool VectorTablesHold() {
+  for (const AvrPart& part : kParts) {
+    if (part.vector_count == 0 || part.vector_names[0] != "RESET") return false;
+    if (part.vector_words != 1 && part.vector_words != 2) return false;
+    if (part.vector_count * part.vector_words * 2 > part.flash_size) {
+      return false;
+    }
+    for (std::uint32_t i = 0; i < part.vector_count; ++i) {
+      for (const char c : part.vector_names[i]) {
+        if (!IsNameCharacter(c)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+static_assert(VectorTablesHold(),
+              "avr_parts_table.inc has a wrong vector table: run make "
+              "avr-parts");
 
 }  // namespace
 

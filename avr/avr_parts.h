@@ -13,15 +13,19 @@ struct AvrPart {
   std::uint32_t sram_start;   // the first SRAM address (RAMSTART)
   std::uint32_t sram_size;    // RAMEND - RAMSTART + 1; 0 without SRAM
   std::uint32_t eeprom_size;  // E2END + 1; 0 without EEPROM
-  std::uint32_t flash_size;   // FLASHEND + 1, in bytes
+  /// FLASHEND + 1, in bytes: where program memory ends. On the few radio
+  /// parts whose flash starts at 0x8000, ROM below it (ATA5782), that is
+  /// more than the flash.
+  std::uint32_t flash_size;
   /// The interrupt vector table from word address 0: `vector_count` slots
-  /// (reset included) of `vector_words` words each (1 with rjmp slots, 2
-  /// with jmp slots).
+  /// (reset included, so at least 1) of `vector_words` words each (1 with
+  /// rjmp slots, 2 with jmp slots).
   std::uint32_t vector_count;
   std::uint32_t vector_words;
   /// The vectors' names, `vector_count` of them, as avr-libc names them
   /// without "_vect" ("INT0", "TIMER1_COMPA"); "RESET" for vector 0, and
-  /// empty for a number the header names no vector for.
+  /// empty for a number the header names no vector for. Of a vector's
+  /// several names, the one the header keeps current.
   const std::string_view* vector_names;
 };
 
