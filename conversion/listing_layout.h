@@ -67,15 +67,19 @@ struct SegmentSummary {
 /// The code words a program line's columns give, in the order the part
 /// reads them: data bytes paired as the part stores them, the first byte
 /// low. A line showing more words than `words` holds gives its first ones
-/// (avra prints a whole .DB on one line).
+/// (avra prints a whole .DB on one line, but rarely of more than a few
+/// dozen bytes).
 struct CodeLine {
   /// The word address of the first word; none where the line goes on with
   /// the words of the code line above it (a line of words alone, as a
   /// gavrasm build may print an instruction's second word; those seen print
   /// it with its address).
   std::optional<std::uint32_t> address;
-  std::uint8_t count = 0;
-  std::uint16_t words[8] = {};
+  std::uint16_t count = 0;
+  std::uint16_t words[256] = {};
+  /// The source text after the words, where the layout's source text
+  /// holds them too (avra's does): a label is read from here.
+  std::optional<std::string_view> source;
 };
 
 /// A label and its address as a symbol table after the program gives them.

@@ -133,16 +133,19 @@ void MemoryScan::ReadHead(std::string_view head) {
 
 void MemoryScan::ReadCode(std::string_view line, const LayoutLine& read,
                           std::uint64_t number) {
+  CodeLine& code = code_line_;
+  code.source.reset();
+  const bool words = layout_.ReadCode(line, read, &code) && code.count > 0;
   if (read.role == LineRole::kSource) {
-    const std::string_view name = LabelName(read.source);
+    const std::string_view name =
+        LabelName(words && code.source ? *code.source : read.source);
     if (!name.empty()) {
       pending_code_labels_.emplace_back(static_cast<std::uint32_t>(names_.size()),
                                         static_cast<std::uint32_t>(name.size()));
       names_.append(name);
     }
   }
-  CodeLine code;
-  if (!layout_.ReadCode(line, read, &code) || code.count == 0) return;
+  if (!words) return;
   std::optional<std::uint32_t> address =
       code.address ? code.address : next_code_address_;
   if (!address) return;
@@ -150,7 +153,7 @@ void MemoryScan::ReadCode(std::string_view line, const LayoutLine& read,
     code_labels_.push_back({*address, begin, size});
   }
   pending_code_labels_.clear();
-  for (std::uint8_t i = 0; i < code.count; ++i) {
+  for (std::uint32_t i = 0; i < code.count; ++i) {
     const std::uint64_t at = std::uint64_t{*address} + i;
     if (at >= code_limit_) {
       code_cut_ = CodeWord{static_cast<std::uint32_t>(

@@ -112,6 +112,8 @@ class MemoryScan : public ProgramObserver {
   std::vector<CodeWord> code_words_;
   std::optional<CodeWord> code_cut_;
   std::optional<std::uint32_t> next_code_address_;
+  // Kept for each line's words: it is large.
+  CodeLine code_line_;
   std::vector<CodeName> code_labels_;
   // Labels of the code segment waiting for the address of the next word.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> pending_code_labels_;

@@ -145,6 +145,12 @@ class AvraLayout : public ListingLayout {
       for (std::size_t i = 0; i < count && i < 2; ++i) {
         AppendWord(words[i], &read_code);
       }
+      // The source text starts after the words, which Read() leaves in it.
+      std::string_view source = rest.substr(end);
+      while (!source.empty() && (source[0] == ' ' || source[0] == '\t')) {
+        source.remove_prefix(1);
+      }
+      read_code.source = source;
       *code = read_code;
       return true;
     }

@@ -163,7 +163,7 @@ class Avrasm2Layout : public ListingLayout {
     }
     read_code.address = address;
     read_code.count =
-        static_cast<std::uint8_t>(std::min(count, kCodeLineWords));
+        static_cast<std::uint16_t>(std::min(count, kCodeLineWords));
     *code = read_code;
     return true;
   }

@@ -179,7 +179,7 @@ class GavrasmLayout : public ListingLayout {
       return false;
     }
     read_code.count =
-        static_cast<std::uint8_t>(std::min(count, kCodeLineWords));
+        static_cast<std::uint16_t>(std::min(count, kCodeLineWords));
     *code = read_code;
     return true;
   }

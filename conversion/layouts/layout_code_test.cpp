@@ -132,9 +132,9 @@ TEST(LayoutReadCode, Avrasm2) {
        "000000 940c 00b7 \tJMP  __RESET\n", Words{0x940c, 0x00b7}, 0},
       {"1.x, one word", kAvrasm1Head, "000002 e000 \tLDI R16, 0\n",
        Words{0xe000}, 2},
-      {"more words than a line holds: the first ones", kAvrasm1Head,
+      {"many words on one line: every one", kAvrasm1Head,
        "000010 0001 0002 0003 0004 0005 0006 0007 0008 0009 000a\n",
-       Words{1, 2, 3, 4, 5, 6, 7, 8}, 0x10},
+       Words{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0x10},
       // No words.
       {"a data label", kAvrasm22Head, Avrasm22("000060", "state: .BYTE 1"),
        std::nullopt},
@@ -190,9 +190,10 @@ TEST(LayoutReadCode, Avra) {
        Words{0x1234}, 0xb},
       {"four digits, no letter: a .DW", kAvraHead, "C:000014 0001\n",
        Words{0x0001}, 0x14},
-      {"a long .DB: the first words", kAvraHead,
+      {"a long .DB: every word", kAvraHead,
        "C:000007 0102030405060708090A0B0C0D0E0F1011121314\n",
-       Words{0x0201, 0x0403, 0x0605, 0x0807, 0x0a09, 0x0c0b, 0x0e0d, 0x100f},
+       Words{0x0201, 0x0403, 0x0605, 0x0807, 0x0a09, 0x0c0b, 0x0e0d, 0x100f,
+             0x1211, 0x1413},
        7},
       // Not the code segment.
       {"the data segment", kAvraHead, "D:000100    v: .byte 2\n", std::nullopt},
@@ -209,6 +210,17 @@ TEST(LayoutReadCode, Avra) {
       {"a line cut short", kAvraHead, "C:00000\n", std::nullopt},
   };
   for (const CodeCase& c : cases) ExpectCode(c);
+}
+
+TEST(LayoutReadCode, AvraGivesTheSourceTextAfterTheWords) {
+  // avra's source column holds the words: a label is read after them.
+  std::unique_ptr<ListingLayout> layout = Layout(kAvraHead);
+  ASSERT_NE(layout, nullptr);
+  std::optional<CodeLine> code =
+      Code(*layout, "C:000004 940e 0010   sub_a:  call far");
+  ASSERT_TRUE(code.has_value());
+  ASSERT_TRUE(code->source.has_value());
+  EXPECT_EQ(*code->source, "sub_a:  call far");
 }
 
 TEST(LayoutReadCode, Gavrasm) {
