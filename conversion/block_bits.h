@@ -56,6 +56,17 @@ inline int HighestBit(std::uint64_t bits) {
 #endif
 }
 
+// The number of bits set in `bits`.
+inline int CountBits(std::uint64_t bits) {
+#if defined(__GNUC__)
+  return __builtin_popcountll(bits);
+#else
+  int n = 0;
+  for (; bits != 0; bits &= bits - 1) ++n;
+  return n;
+#endif
+}
+
 // Bits of the bytes that lie in a comment: from the first ";" of a line up to
 // its line end. `open` says the block starts inside a comment. Adding a ";"
 // bit to the run of non-line-end bits it stands in clears the run from there

@@ -99,6 +99,7 @@ std::uint64_t LineEnds(const char* p) {
 // code segment, bit i standing for byte i.
 struct QuietMasks {
   std::uint64_t ends;     // CR or LF
+  std::uint64_t lfs;      // LF
   std::uint64_t dots;     // a "." with "G" or "g" four bytes on: a directive,
                           // or the layout's segment mark ":D" or ":E"
   std::uint64_t markers;  // a byte such a line may start with
@@ -108,15 +109,15 @@ struct QuietMasks {
 // The masks of the 64 bytes at `p`; the four bytes after them are read too.
 // Eight bytes at a time.
 QuietMasks ClassifyQuietPlain(const char* p, const QuietStops& stops) {
-  QuietMasks masks{0, 0, 0, 0};
+  QuietMasks masks{0, 0, 0, 0, 0};
   for (int k = 0; k < 8; ++k) {
     std::uint64_t word = LoadWord(p + 8 * k);
     std::uint64_t next = LoadWord(p + 8 * k + 1) | (kOnes * 0x20);
     std::uint64_t ahead = LoadWord(p + 8 * k + 4) | (kOnes * 0x20);
     const int shift = 8 * k;
-    masks.ends |=
-        GatherHighBits(BytesEqual(word, '\r') | BytesEqual(word, '\n'))
-        << shift;
+    const std::uint64_t lfs = BytesEqual(word, '\n');
+    masks.ends |= GatherHighBits(BytesEqual(word, '\r') | lfs) << shift;
+    masks.lfs |= GatherHighBits(lfs) << shift;
     masks.dots |=
         GatherHighBits((BytesEqual(word, '.') & BytesEqual(ahead, 'g')) |
                        (BytesEqual(word, stops.mark_lead) &
@@ -151,7 +152,7 @@ QuietMasks ClassifyQuietPlain(const char* p, const QuietStops& stops) {
 template <bool kMarks>
 inline __attribute__((always_inline, target("sse2"))) QuietMasks
 ClassifyQuietSse2(const char* p, const QuietStops& stops) {
-  QuietMasks masks{0, 0, 0, 0};
+  QuietMasks masks{0, 0, 0, 0, 0};
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i dot = _mm_set1_epi8('.');
@@ -174,8 +175,9 @@ ClassifyQuietSse2(const char* p, const QuietStops& stops) {
   (static_cast<std::uint64_t>(                               \
        static_cast<std::uint16_t>(_mm_movemask_epi8(found))) \
    << shift)
-    masks.ends |= QUORVANE_QUIET_BITS(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    const __m128i lfs = _mm_cmpeq_epi8(bytes, lf);
+    masks.ends |= QUORVANE_QUIET_BITS(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), lfs));
+    masks.lfs |= QUORVANE_QUIET_BITS(lfs);
     __m128i dots = _mm_and_si128(_mm_cmpeq_epi8(bytes, dot),
                                  _mm_cmpeq_epi8(_mm_or_si128(ahead, lower), g));
     if (kMarks) {
@@ -201,7 +203,7 @@ ClassifyQuietSse2(const char* p, const QuietStops& stops) {
 template <bool kMarks>
 inline __attribute__((always_inline, target("avx2"))) QuietMasks
 ClassifyQuietAvx2(const char* p, const QuietStops& stops) {
-  QuietMasks masks{0, 0, 0, 0};
+  QuietMasks masks{0, 0, 0, 0, 0};
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i dot = _mm256_set1_epi8('.');
@@ -226,8 +228,10 @@ ClassifyQuietAvx2(const char* p, const QuietStops& stops) {
   (static_cast<std::uint64_t>(                                  \
        static_cast<std::uint32_t>(_mm256_movemask_epi8(found))) \
    << shift)
-    masks.ends |= QUORVANE_QUIET_BITS(_mm256_or_si256(
-        _mm256_cmpeq_epi8(bytes, cr), _mm256_cmpeq_epi8(bytes, lf)));
+    const __m256i lfs = _mm256_cmpeq_epi8(bytes, lf);
+    masks.ends |=
+        QUORVANE_QUIET_BITS(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, cr), lfs));
+    masks.lfs |= QUORVANE_QUIET_BITS(lfs);
     __m256i dots =
         _mm256_and_si256(_mm256_cmpeq_epi8(bytes, dot),
                          _mm256_cmpeq_epi8(_mm256_or_si256(ahead, lower), g));
@@ -263,9 +267,12 @@ struct QuietSearch {
 
 // Takes the masks of the block at `block` into `search`. Returns true when
 // the block holds a byte that makes its line worth reading, whose line
-// start `search->line` then is.
+// start `search->line` then is. With `lines`, adds to it the lines that end
+// in the block before that line, or in all of it: every LF, and every CR
+// that no LF follows; `next_is_lf` tells of the byte after the block.
 inline bool QuietHit(const QuietMasks& masks, std::size_t block,
-                     QuietSearch* search) {
+                     bool next_is_lf, QuietSearch* search,
+                     std::uint64_t* lines) {
   std::uint64_t line_starts =
       (masks.ends << 1) | (search->starts_line ? std::uint64_t{1} : 0);
   // Columns hold no ";": the first ";" of a line is the first of its
@@ -282,13 +289,28 @@ inline bool QuietHit(const QuietMasks& masks, std::size_t block,
   }
   search->in_comment = (comment >> 63) != 0;
   search->starts_line = (masks.ends >> 63) != 0;
+  if (lines != nullptr) {
+    const std::uint64_t followed_by_lf =
+        (masks.lfs >> 1) | (next_is_lf ? std::uint64_t{1} << 63 : 0);
+    std::uint64_t line_ends =
+        masks.lfs | (masks.ends & ~masks.lfs & ~followed_by_lf);
+    if (hits != 0) {
+      // Only those before the line the search stops at; a line that began
+      // in an earlier block has none in this one.
+      const std::size_t before = search->line > block ? search->line - block : 0;
+      line_ends &= before >= 64 ? ~std::uint64_t{0}
+                                : (std::uint64_t{1} << before) - 1;
+    }
+    *lines += static_cast<std::uint64_t>(CountBits(line_ends));
+  }
   return hits != 0;
 }
 
 // The search over the last bytes of `text`, fewer than a block and the
 // four bytes it looks ahead, a block at a time through a copy.
 std::size_t SearchTail(std::string_view text, std::size_t block,
-                       const QuietStops& stops, QuietSearch* search) {
+                       const QuietStops& stops, QuietSearch* search,
+                       std::uint64_t* lines) {
   for (; block < text.size(); block += kBlock) {
     const std::size_t left = text.size() - block;
     char copy[kBlock + 4] = {};
@@ -301,7 +323,9 @@ std::size_t SearchTail(std::string_view text, std::size_t block,
       masks.dots &= ~past;
       masks.markers &= ~past;
     }
-    if (QuietHit(masks, block, search)) return search->line;
+    if (QuietHit(masks, block, copy[kBlock] == '\n', search, lines)) {
+      return search->line;
+    }
   }
   return text.size();
 }
@@ -309,51 +333,53 @@ std::size_t SearchTail(std::string_view text, std::size_t block,
 // The search, a block of 64 bytes at a time, classified by `classify`
 // (written out once for each width, so that it is inlined).
 std::size_t SearchPlain(std::string_view text, std::size_t from,
-                        const QuietStops& stops) {
+                        const QuietStops& stops, std::uint64_t* lines) {
   QuietSearch search{from, true, false};
   std::size_t block = from;
   for (; text.size() - block >= kBlock + 4; block += kBlock) {
-    if (QuietHit(ClassifyQuietPlain(text.data() + block, stops), block, &search)) {
+    if (QuietHit(ClassifyQuietPlain(text.data() + block, stops), block,
+                 text[block + kBlock] == '\n', &search, lines)) {
       return search.line;
     }
   }
-  return SearchTail(text, block, stops, &search);
+  return SearchTail(text, block, stops, &search, lines);
 }
 
 #ifdef QUORVANE_QUIET_X86_PATHS
 template <bool kMarks>
 __attribute__((QUORVANE_QUIET_ALIGNS_STACK target("sse2"))) std::size_t
 SearchSse2(std::string_view text, std::size_t from,
-           const QuietStops& stops) {
+           const QuietStops& stops, std::uint64_t* lines) {
   QuietSearch search{from, true, false};
   std::size_t block = from;
   for (; text.size() - block >= kBlock + 4; block += kBlock) {
     if (QuietHit(ClassifyQuietSse2<kMarks>(text.data() + block, stops), block,
-                 &search)) {
+                 text[block + kBlock] == '\n', &search, lines)) {
       return search.line;
     }
   }
-  return SearchTail(text, block, stops, &search);
+  return SearchTail(text, block, stops, &search, lines);
 }
 
 template <bool kMarks>
-__attribute__((QUORVANE_QUIET_ALIGNS_STACK target("avx2"))) std::size_t
+// Every processor with AVX2 counts bits in one instruction too.
+__attribute__((QUORVANE_QUIET_ALIGNS_STACK target("avx2,popcnt"))) std::size_t
 SearchAvx2(std::string_view text, std::size_t from,
-           const QuietStops& stops) {
+           const QuietStops& stops, std::uint64_t* lines) {
   QuietSearch search{from, true, false};
   std::size_t block = from;
   for (; text.size() - block >= kBlock + 4; block += kBlock) {
     if (QuietHit(ClassifyQuietAvx2<kMarks>(text.data() + block, stops), block,
-                 &search)) {
+                 text[block + kBlock] == '\n', &search, lines)) {
       return search.line;
     }
   }
-  return SearchTail(text, block, stops, &search);
+  return SearchTail(text, block, stops, &search, lines);
 }
 #endif
 
 using Search = std::size_t (*)(std::string_view text, std::size_t from,
-                               const QuietStops& stops);
+                               const QuietStops& stops, std::uint64_t* lines);
 
 // The search `search` asks for, as wide as the processor allows: AVX2,
 // else SSE2 on x86 (32-bit and 64-bit), else eight bytes at a time; with
@@ -545,17 +571,18 @@ bool SourceFilter::Lines(std::string_view text) {
   for (;;) {
     if (!line_found && Quiet()) {
       const std::size_t from = line;
-      line = search_quiet_(text, line, stops_);
+      // The lines passed over are counted in the same pass, for an
+      // observer only.
+      std::uint64_t passed = 0;
+      line = search_quiet_(text, line, stops_,
+                           observer_ != nullptr ? &passed : nullptr);
       if (line >= size) {
-        if (proves_data_) KeepPassedOver(text, from);
-        if (observer_ != nullptr) next_number_ += CountLines(text, from, size);
+        if (proves_data_) KeepPassedOver(text, from, passed);
+        next_number_ += passed;
         return true;
       }
-      if (proves_data_) {
-        ReadPassedOver(text, from, line);
-      } else if (observer_ != nullptr) {
-        next_number_ += CountLines(text, from, line);
-      }
+      if (proves_data_) ReadPassedOver(text, from, line, passed);
+      next_number_ += passed;
       line_found = true;
       block = line;
       have_ends = false;
@@ -633,7 +660,7 @@ std::size_t SourceFilter::AfterLastCodeLine(std::string_view text,
 }
 
 void SourceFilter::ReadPassedOver(std::string_view text, std::size_t from,
-                                  std::size_t hit) {
+                                  std::size_t hit, std::uint64_t passed) {
   std::size_t begin = AfterLastCodeLine(text, from, hit);
   if (begin == from && from == 0 && passed_over_valid_) {
     std::string_view kept = passed_over_;
@@ -647,18 +674,16 @@ void SourceFilter::ReadPassedOver(std::string_view text, std::size_t from,
   passed_over_numbers_.clear();
   passed_over_valid_ = false;
   std::uint64_t number = next_number_;
-  if (observer_ != nullptr) number += CountLines(text, from, begin);
+  if (observer_ != nullptr) number += passed - CountLines(text, begin, hit);
   while (begin < hit) {
     const std::size_t stop = LineEnd(text, begin);
     Line(text.substr(begin, stop - begin), number++);
     begin = NextLine(text, stop);
   }
-  if (observer_ != nullptr) {
-    next_number_ += CountLines(text, from, hit);
-  }
 }
 
-void SourceFilter::KeepPassedOver(std::string_view text, std::size_t from) {
+void SourceFilter::KeepPassedOver(std::string_view text, std::size_t from,
+                                  std::uint64_t passed) {
   std::size_t begin = AfterLastCodeLine(text, from, text.size());
   if (!(begin == from && from == 0 && passed_over_valid_)) {
     passed_over_.clear();
@@ -666,7 +691,9 @@ void SourceFilter::KeepPassedOver(std::string_view text, std::size_t from) {
   }
   passed_over_valid_ = true;
   std::uint64_t number = next_number_;
-  if (observer_ != nullptr) number += CountLines(text, from, begin);
+  if (observer_ != nullptr) {
+    number += passed - CountLines(text, begin, text.size());
+  }
   // Only what reading the lines again needs: the lines that can hold a
   // label or a directive, the lines of columns alone, and of each run of
   // other source lines the first, which ends the statement above.

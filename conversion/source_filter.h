@@ -111,11 +111,15 @@ class SourceFilter {
   // claim. Before the line at `hit` is read, these read again the lines
   // passed over since the last one whose columns proved the code segment:
   // those from `from` on in `text`, and those kept of an earlier text.
+  // `passed` is the number of lines that end between `from` and `hit`,
+  // counted for an observer only.
   void ReadPassedOver(std::string_view text, std::size_t from,
-                      std::size_t hit);
+                      std::size_t hit, std::uint64_t passed);
   // Keeps what ReadPassedOver would need of the lines of `text` from `from`
-  // on, passed over at its end.
-  void KeepPassedOver(std::string_view text, std::size_t from);
+  // on, passed over at its end, `passed` lines (counted for an observer
+  // only).
+  void KeepPassedOver(std::string_view text, std::size_t from,
+                      std::uint64_t passed);
   // The start of the last line in `text` from `from` to `end` whose columns
   // prove the code segment, or `from` when none does.
   std::size_t AfterLastCodeLine(std::string_view text, std::size_t from,
@@ -127,8 +131,10 @@ class SourceFilter {
   // matter while Quiet(): to the first line holding a "." with "G" four
   // bytes on before its first ";" (a directive may start there) or starting
   // with one of the two bytes; text.size() when there is none.
+  // With `lines`, the lines passed over are added to it.
   std::size_t (*const search_quiet_)(std::string_view text, std::size_t from,
-                                     const QuietStops& stops);
+                                     const QuietStops& stops,
+                                     std::uint64_t* lines);
   QuietStops stops_;
   const bool proves_data_;
   std::string* DsegLines_;
