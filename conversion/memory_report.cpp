@@ -1,6 +1,7 @@
 #include "conversion/memory_report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -84,6 +85,16 @@ std::size_t Utf8CharacterLength(std::string_view text) {
 void AppendJsonString(std::string* out, std::string_view text) {
   out->push_back('"');
   while (!text.empty()) {
+    // Names are mostly plain ASCII, appended a run at a time.
+    std::size_t plain = 0;
+    while (plain < text.size()) {
+      const auto c = static_cast<unsigned char>(text[plain]);
+      if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') break;
+      ++plain;
+    }
+    out->append(text.substr(0, plain));
+    text.remove_prefix(plain);
+    if (text.empty()) break;
     std::size_t length = Utf8CharacterLength(text);
     unsigned code = static_cast<unsigned char>(text[0]);
     // The C1 controls are the two-byte characters U+0080 to U+009F.
@@ -124,6 +135,12 @@ std::string ReservedFor(const MemoryReport& report) {
   out.reserve(size);
   if (size >= kLargeText) AdviseLargePages(out.data(), out.capacity());
   return out;
+}
+
+void AppendNumber(std::string* out, std::uint64_t number) {
+  char digits[20];
+  char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out->append(digits, static_cast<std::size_t>(end - digits));
 }
 
 template <typename Number>
@@ -233,9 +250,18 @@ std::string FormatJson(const MemoryReport& report) {
       label_separator = ",\n";
       out += "        {\"name\": ";
       AppendJsonString(&out, label.name);
-      out += ", \"address\": " + std::to_string(label.address);
-      out += ", \"size\": " + JsonNumber(label.size);
-      out += ", \"line\": " + std::to_string(label.line) + "}";
+      // Numbers appended in place: a report may have a hundred thousand.
+      out += ", \"address\": ";
+      AppendNumber(&out, label.address);
+      out += ", \"size\": ";
+      if (label.size) {
+        AppendNumber(&out, *label.size);
+      } else {
+        out += "null";
+      }
+      out += ", \"line\": ";
+      AppendNumber(&out, label.line);
+      out += '}';
     }
     out += segment.labels.empty() ? "]" : "\n      ]";
     // After the keys every reader knows, as later keys are to come.

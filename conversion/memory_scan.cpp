@@ -115,7 +115,14 @@ constexpr std::uint32_t kMostCodeWords = std::uint32_t{1} << 18;
 }  // namespace
 
 MemoryScan::MemoryScan(const ListingLayout& layout)
-    : layout_(layout), code_limit_(kMostCodeWords) {}
+    : layout_(layout), code_limit_(kMostCodeWords) {
+  // Room for a million labels a segment, in address space only where it
+  // is plentiful: its pages are taken as labels fill them, and the array is
+  // never moved as it grows, which would take every page twice.
+  if (sizeof(std::size_t) >= 8) {
+    for (Segment& segment : segments_) segment.labels.reserve(std::size_t{1} << 20);
+  }
+}
 
 void MemoryScan::ReadHead(std::string_view head) {
   for (std::string_view line : FirstLines(head, head.size())) {
