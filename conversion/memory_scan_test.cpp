@@ -263,3 +263,121 @@ TEST(MemoryReport, UnrecognisedListingGetsNone) {
 
 }  // namespace
 }  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// The same small program as each assembler lists it, for an ATtiny2313A:
+// reset jumps to START, which sets the stack pointer and calls SUB (a push
+// and a pop): 2 + 1 = 3 bytes, SUB the deepest path, the second word of
+// SUB's lds in the slot of vector 8.
+//   0000 c001  rjmp START
+//   0002 bf0d  START: out SPL, r16
+//   0003 d002  rcall SUB
+//   0004 cfff  rjmp PC
+//   0006 920f  SUB: push r0
+//   0007 9100 0060  lds r16, 0x60
+//   0009 900f  pop r0
+//   000a 9508  ret
+const std::string kStackAvrasm2 =
+    "\nAVRASM ver. 2.2.7  fw.asm Sat Jul 08 00:55:30 2023\n\n"
+    "[builtin](2): Including file '/packs/avrasm/inc/tn2313Adef.inc'\n" +
+    Avrasm22("", ".CSEG") + Avrasm22("000000 c001", "rjmp START") +
+    Avrasm22("", "START:") + Avrasm22("000002 bf0d", "out SPL, r16") +
+    Avrasm22("000003 d002", "rcall SUB") + Avrasm22("000004 cfff", "rjmp PC") +
+    Avrasm22("", "SUB:") + Avrasm22("000006 920f", "push r0") +
+    Avrasm22("000007 9100 0060", "lds r16, 0x60") +
+    Avrasm22("000009 900f", "pop r0") + Avrasm22("00000a 9508", "ret") +
+    "\nRESOURCE USE INFORMATION\n------------------------\n"
+    "\"ATtiny2313A\" memory use summary [bytes]:\n"
+    "Segment   Begin    End      Code   Data   Used    Size   Use%\n"
+    "[.cseg] 0x000000 0x000016     18      0     18    2048   0.9%\n"
+    "[.dseg] 0x000060 0x000060      0      0      0     128   0.0%\n";
+
+const std::string kStackAvra =
+    "\nAVRA   Ver. 1.4.2 fw.asm Fri Dec 11 04:02:35 2026\n\n"
+    "          .device ATtiny2313A\n"
+    "          .cseg\n"
+    "C:000000 c001      \trjmp START\n"
+    "C:000002 bf0d      START:\tout SPL, r16\n"
+    "C:000003 d002      \trcall SUB\n"
+    "C:000004 cfff      \trjmp PC\n"
+    "C:000006 920f      SUB:\tpush r0\n"
+    "C:000007 9100 0060 \tlds r16, 0x60\n"
+    "C:000009 900f      \tpop r0\n"
+    "C:00000a 9508      \tret\n"
+    "Segment usage:\n"
+    "   Code      :         9 words (18 bytes)\n"
+    "   Data      :         0 bytes\n";
+
+const std::string kStackGavrasm =
+    "gavrasm Gerd's AVR assembler version 5.4 (C)2022 by DG4FAC\n"
+    "----------------------------------------------------------\n\n"
+    "     1: .DEVICE ATtiny2313A\n"
+    "     2: .CSEG\n"
+    "     3: 000000   C001  rjmp START\n"
+    "     4: START:\n"
+    "     5: 000002   BF0D  out SPL, r16\n"
+    "     6: 000003   D002  rcall SUB\n"
+    "     7: 000004   CFFF  rjmp PC\n"
+    "     8: SUB:\n"
+    "     9: 000006   920F  push r0\n"
+    "    10: 000007   9100  lds r16, 0x60\n"
+    "        000008   0060\n"
+    "    11: 000009   900F  pop r0\n"
+    "    12: 00000A   9508  ret\n"
+    "List of symbols:\n"
+    "Type nDef nUsed             Decimalval           Hexval Name\n"
+    "  T     1     1                     89               59 ATTINY2313A\n\n"
+    "Program             :        9 words.\n"
+    "Total program memory:        9 words.\n";
+
+// Byte addresses and bytes, the low byte first.
+const std::string kStackXasmavr =
+    kXasmavrHeading + Xasm("", 1, ".MODEL BYTE") +
+    Xasm("", 2, ".DEVICE ATtiny2313A") + Xasm("", 3, ".CSEG") +
+    Xasm(" 00000000  01 C0           :C", 4, "\trjmp START") +
+    Xasm(" 00000004  0D BF           :C", 5, "START:\tout SPL, r16") +
+    Xasm(" 00000006  02 D0           :C", 6, "\trcall SUB") +
+    Xasm(" 00000008  FF CF           :C", 7, "\trjmp PC") +
+    Xasm(" 0000000C  0F 92           :C", 8, "SUB:\tpush r0") +
+    Xasm(" 0000000E  00 91 60 00     :C", 9, "\tlds r16, $60") +
+    Xasm(" 00000012  0F 90           :C", 10, "\tpop r0") +
+    Xasm(" 00000014  08 95           :C", 11, "\tret") +
+    "\nUSER SYMBOLS\n\n"
+    " Info - Memory segments organization\n"
+    "        CSEG: Code size = 18 bytes\n\n"
+    "ASSEMBLY COMPLETE,   NO ERRORS\n";
+
+TEST(MemoryReport, ReadsTheStackFromEachAssemblersCode) {
+  struct Case {
+    const char* name;
+    const std::string& listing;
+  };
+  const Case cases[] = {{"AVRASM2", kStackAvrasm2},
+                        {"avra", kStackAvra},
+                        {"gavrasm", kStackGavrasm},
+                        {"XASMAVR", kStackXasmavr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t buffer : {LineReader::kDefaultBufferSize, std::size_t{16}}) {
+      const MemoryReport report = Scan(c.listing, true, buffer);
+      EXPECT_EQ(report.code.used, 18u);
+      EXPECT_EQ(report.code.capacity, 2048u);
+      const StackReport& stack = report.stack;
+      for (const StackReason& reason : stack.reasons) {
+        ADD_FAILURE() << reason.line << ": " << reason.text;
+      }
+      ASSERT_EQ(stack.entries.size(), 1u);
+      EXPECT_EQ(stack.entries[0].handler, "START");
+      EXPECT_EQ(stack.bound, 3u);
+      ASSERT_EQ(stack.entries[0].path.size(), 1u);
+      EXPECT_EQ(stack.entries[0].path[0].label, "SUB");
+      EXPECT_EQ(stack.entries[0].path[0].address, 6u);
+      EXPECT_EQ(stack.entries[0].path[0].line, LineOf(c.listing, "push r0"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvane
