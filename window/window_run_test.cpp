@@ -188,5 +188,44 @@ TEST_F(WindowRunTest, KeepsTheMemoryTextForTheProgramToPrint) {
   }
 }
 
+TEST_F(WindowRunTest, CheckStackExitsThreeAfterAWrittenMapWhereItMayNotFit) {
+  // An ATtiny2313A program whose reset slot pushes without end; and one
+  // whose start-up sets the stack pointer and stops.
+  const std::string head =
+      "\nAVRA   Ver. 1.4.2 main.asm Fri Dec 11 04:02:35 2026\n\n"
+      "          .device ATtiny2313A\n"
+      "          .cseg\n";
+  struct Row {
+    const char* name;
+    std::string code;
+    int status;
+  };
+  const Row rows[] = {
+      {"a push in a loop",
+       "C:000000 920f      \tpush r0\n"
+       "C:000001 cffe      \trjmp 0\n",
+       3},
+      {"fits",
+       "C:000000 bf0d      \tout SPL, r16\n"
+       "C:000001 cfff      \trjmp 1\n",
+       0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteFile(Path("main.lst"), head + row.code);
+    RunArguments arguments(Path("main"));
+    arguments.check_stack = true;
+    WindowRun run(arguments);
+    FakeWindow window(&run);
+    run.Start(&window);
+    EXPECT_EQ(run.state(), WindowRun::State::kSucceeded);
+    EXPECT_TRUE(window.unloaded);
+    EXPECT_EQ(run.ExitStatus(), row.status);
+    EXPECT_EQ(run.stack_problem().empty(), row.status == 0);
+    EXPECT_EQ(run.FailureReason(), "");
+    EXPECT_EQ(ReadFile(Path("main.map")), ".DSEG\r\n\r\n.ESEG\r\n\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace quorvane
