@@ -115,14 +115,7 @@ constexpr std::uint32_t kMostCodeWords = std::uint32_t{1} << 18;
 }  // namespace
 
 MemoryScan::MemoryScan(const ListingLayout& layout)
-    : layout_(layout), code_limit_(kMostCodeWords) {
-  // Room for a million labels a segment, in address space only where it
-  // is plentiful: its pages are taken as labels fill them, and the array is
-  // never moved as it grows, which would take every page twice.
-  if (sizeof(std::size_t) >= 8) {
-    for (Segment& segment : segments_) segment.labels.reserve(std::size_t{1} << 20);
-  }
-}
+    : layout_(layout), code_limit_(kMostCodeWords) {}
 
 void MemoryScan::ReadHead(std::string_view head) {
   for (std::string_view line : FirstLines(head, head.size())) {
@@ -252,6 +245,17 @@ void MemoryScan::Label(SegmentName segment_name, std::string_view line,
   std::optional<std::uint32_t> address = layout_.Address(line);
   if (address && layout_.DataPrecedesStatement() && segment.data_above) {
     address = segment.data_above;
+  }
+  // Past a few thousand labels, room for a million, in address space only
+  // where it is plentiful: its pages are taken as labels fill them, and the
+  // array is not moved again as it grows, which would take every page
+  // twice.
+  constexpr std::size_t kManyLabels = std::size_t{1} << 12;
+  if (sizeof(std::size_t) >= 8 &&
+      segment.labels.size() == segment.labels.capacity() &&
+      segment.labels.size() >= kManyLabels) {
+    segment.labels.reserve(
+        std::max(std::size_t{1} << 20, 2 * segment.labels.size()));
   }
   segment.labels.push_back({number, static_cast<std::uint32_t>(names_.size()),
                             static_cast<std::uint32_t>(name.size()),
