@@ -82,8 +82,10 @@ void Convert(const RunArguments& arguments, RunFields* fields,
                                &fields->DsegLines, &fields->EsegLines, &report)
               .empty()) {
         throw std::runtime_error(
-            "cannot make the memory report: the assembler that wrote '" +
-            fields->ListPath + "' was not recognised");
+            std::string(arguments.memory ? "cannot make the memory report"
+                                         : "cannot check the stack") +
+            ": the assembler that wrote '" + fields->ListPath +
+            "' was not recognised");
       }
       report.listing = fields->ListPath;
       if (arguments.memory) AddNote(MemoryReportNote(report), note);

@@ -525,14 +525,18 @@ TEST_F(ConversionRunTest, MemoryReportOfAnUnknownAssemblerFailsWritingNothing) {
       {Path("main.asm"), "--memory"},
       {Path("main.asm"), "--memory=" + Path("main.json")},
       {"--labels-only", "--memory=" + Path("main.json"), Path("main.asm")},
+      {Path("main.asm"), "--check-stack"},
   };
   for (const std::vector<std::string>& words : cases) {
     SCOPED_TRACE(words[1]);
     EXPECT_EQ(RunCliWords(words), 1);
     EXPECT_EQ(out_, FailedOpenOutput(Path("main")));
-    EXPECT_EQ(err_,
-              "quorvane-cli: cannot make the memory report: the assembler "
-              "that wrote '" + Path("main.lst") + "' was not recognised\n");
+    const bool memory = words[1] != "--check-stack";
+    EXPECT_EQ(err_, std::string("quorvane-cli: ") +
+                        (memory ? "cannot make the memory report"
+                                : "cannot check the stack") +
+                        ": the assembler that wrote '" + Path("main.lst") +
+                        "' was not recognised\n");
     EXPECT_EQ(ReadFile(Path("main.map")), "earlier map");
     EXPECT_EQ(ReadFile(Path("main.json")), "earlier report");
     EXPECT_EQ(Listing(), "main.json main.lst main.map ");
