@@ -9,30 +9,27 @@
 #include <string_view>
 
 #include "conversion/ascii_case.h"
+#include "conversion/memory_report_format.h"
 #include "runtime/large_pages.h"
 
 namespace quorvane {
+namespace memory_report_internal {
 namespace {
 
 // From this size on a text is worth large pages.
 constexpr std::size_t kLargeText = std::size_t{2} << 20;
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";  // U+FFFD
+}  // namespace
 
-// The text report's bar, in cells: fine enough to see a few per cent, short
-// enough to sit beside the figures.
-constexpr std::uint64_t kBarCells = 20;
-
-bool EndsWithIgnoringCase(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() &&
-         EqualsIgnoringCase(text.substr(text.size() - tail.size()), tail);
+std::string ReservedText(std::size_t size) {
+  std::string out;
+  out.reserve(size);
+  if (size >= kLargeText) AdviseLargePages(out.data(), out.capacity());
+  return out;
 }
 
-// The used share in tenths of a per cent, rounded half up; unknown where
-// either figure is, or where the memory has no bytes. Worked out in integers
-// so that every platform prints the same figure: C libraries round a tie in
-// printf("%.1f") differently.
+// Worked out in integers so that every platform prints the same figure: C
+// libraries round a tie in printf("%.1f") differently.
 std::optional<std::uint64_t> UsedTenthsOfPercent(const MemorySegment& segment) {
   if (!segment.used || !segment.capacity || *segment.capacity == 0) {
     return std::nullopt;
@@ -45,9 +42,57 @@ std::string PercentText(std::uint64_t tenths) {
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
-// The number of bytes of the well-formed UTF-8 character at the start of
-// `text`, or 0 where they do not begin one: overlong forms, surrogates and code
-// points above U+10FFFF are refused, as a strict decoder refuses them.
+std::string Hex(std::uint32_t value, std::size_t digits) {
+  std::string text;
+  do {
+    text.insert(text.begin(), kHexDigits[value & 0xF]);
+    value >>= 4;
+  } while (value != 0);
+  if (text.size() < digits) text.insert(0, digits - text.size(), '0');
+  return "0x" + text;
+}
+
+std::string Bytes(const std::optional<std::uint32_t>& count) {
+  if (!count) return "?";
+  return std::to_string(*count) + (*count == 1 ? " byte" : " bytes");
+}
+
+std::string SegmentTitle(const std::string& name) {
+  if (name == ".CSEG") return "Program memory (.CSEG)";
+  if (name == ".DSEG") return "SRAM (.DSEG)";
+  if (name == ".ESEG") return "EEPROM (.ESEG)";
+  return name;
+}
+
+std::string StepText(const StackStep& step) {
+  return (step.label.empty() ? Hex(step.address) : step.label) + " (" +
+         Hex(step.address) + ", line " + std::to_string(step.line) + ")";
+}
+
+std::string ReasonText(const StackReason& reason) {
+  if (reason.line == 0) return reason.text;
+  return "line " + std::to_string(reason.line) + " (" + Hex(reason.address) +
+         "): " + reason.text;
+}
+
+bool StackAnalysed(const StackReport& stack) {
+  return !stack.entries.empty() || !stack.reasons.empty();
+}
+
+std::string StackBoundText(const StackReport& stack) {
+  if (!stack.bound) return "Not bounded:";
+  std::string text = "Bound: " + Bytes(stack.bound);
+  if (stack.margin && *stack.margin >= 0) {
+    return text + ", fits in the " + Bytes(stack.free) + " free with " +
+           std::to_string(*stack.margin) + " to spare";
+  }
+  if (stack.margin) {
+    return text + ", over the " + Bytes(stack.free) + " free by " +
+           std::to_string(-*stack.margin) + ": does not fit";
+  }
+  return text + "; the free bytes are not known";
+}
+
 std::size_t Utf8CharacterLength(std::string_view text) {
   auto byte = [text](std::size_t i) {
     return static_cast<unsigned char>(text[i]);
@@ -78,45 +123,68 @@ std::size_t Utf8CharacterLength(std::string_view text) {
   return length;
 }
 
+char32_t Utf8CodePoint(std::string_view character) {
+  static constexpr unsigned char kLeadBits[] = {0x7F, 0x1F, 0x0F, 0x07};
+  char32_t code = static_cast<unsigned char>(character[0]) &
+                  kLeadBits[character.size() - 1];
+  for (std::size_t i = 1; i < character.size(); ++i) {
+    code = (code << 6) | (static_cast<unsigned char>(character[i]) & 0x3F);
+  }
+  return code;
+}
+
+void AppendNumber(std::string* out, std::uint64_t number) {
+  char digits[20];
+  char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out->append(digits, static_cast<std::size_t>(end - digits));
+}
+
+}  // namespace memory_report_internal
+
+namespace {
+
+using memory_report_internal::AppendNumber;
+using memory_report_internal::AppendUtf8;
+using memory_report_internal::Bytes;
+using memory_report_internal::Hex;
+using memory_report_internal::kHexDigits;
+using memory_report_internal::PercentText;
+using memory_report_internal::ReasonText;
+using memory_report_internal::ReservedText;
+using memory_report_internal::SegmentTitle;
+using memory_report_internal::StackAnalysed;
+using memory_report_internal::StackBoundText;
+using memory_report_internal::StepText;
+using memory_report_internal::UsedTenthsOfPercent;
+
+// The text report's bar, in cells: fine enough to see a few per cent, short
+// enough to sit beside the figures.
+constexpr std::uint64_t kBarCells = 20;
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() &&
+         EqualsIgnoringCase(text.substr(text.size() - tail.size()), tail);
+}
+
 // Names and paths are bytes from the listing, which may be in any code page:
 // each byte that is not part of a UTF-8 character becomes U+FFFD, so the
 // document stays valid whatever the listing held. The control characters
 // (C0, DEL and C1) are escaped so that no reader shows them raw.
 void AppendJsonString(std::string* out, std::string_view text) {
   out->push_back('"');
-  while (!text.empty()) {
-    // Names are mostly plain ASCII, appended a run at a time.
-    std::size_t plain = 0;
-    while (plain < text.size()) {
-      const auto c = static_cast<unsigned char>(text[plain]);
-      if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') break;
-      ++plain;
-    }
-    out->append(text.substr(0, plain));
-    text.remove_prefix(plain);
-    if (text.empty()) break;
-    std::size_t length = Utf8CharacterLength(text);
-    unsigned code = static_cast<unsigned char>(text[0]);
-    // The C1 controls are the two-byte characters U+0080 to U+009F.
-    if (length == 2) {
-      code =
-          ((code & 0x1F) << 6) | (static_cast<unsigned char>(text[1]) & 0x3F);
-    }
-    if (length == 0) {
-      out->append(kReplacementCharacter);
-      length = 1;
-    } else if (code == '"' || code == '\\') {
-      out->push_back('\\');
-      out->push_back(text[0]);
+  AppendUtf8(out, text, "\"\\", [](std::string* escaped, char32_t code) {
+    if (code == '"' || code == '\\') {
+      escaped->push_back('\\');
+      escaped->push_back(static_cast<char>(code));
     } else if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
-      out->append("\\u00");
-      out->push_back(kHexDigits[code >> 4]);
-      out->push_back(kHexDigits[code & 0xF]);
+      escaped->append("\\u00");
+      escaped->push_back(kHexDigits[code >> 4]);
+      escaped->push_back(kHexDigits[code & 0xF]);
     } else {
-      out->append(text.substr(0, length));
+      return false;
     }
-    text.remove_prefix(length);
-  }
+    return true;
+  });
   out->push_back('"');
 }
 
@@ -131,16 +199,7 @@ std::string ReservedFor(const MemoryReport& report) {
       size += 6 * label.name.size() + 80;
     }
   }
-  std::string out;
-  out.reserve(size);
-  if (size >= kLargeText) AdviseLargePages(out.data(), out.capacity());
-  return out;
-}
-
-void AppendNumber(std::string* out, std::uint64_t number) {
-  char digits[20];
-  char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  out->append(digits, static_cast<std::size_t>(end - digits));
+  return ReservedText(size);
 }
 
 template <typename Number>
@@ -306,22 +365,6 @@ std::string FormatCsv(const MemoryReport& report) {
   return out;
 }
 
-// At least four digits, as AVR data sheets write data addresses.
-std::string Hex(std::uint32_t value, std::size_t digits = 4) {
-  std::string text;
-  do {
-    text.insert(text.begin(), kHexDigits[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  if (text.size() < digits) text.insert(0, digits - text.size(), '0');
-  return "0x" + text;
-}
-
-std::string Bytes(const std::optional<std::uint32_t>& count) {
-  if (!count) return "?";
-  return std::to_string(*count) + (*count == 1 ? " byte" : " bytes");
-}
-
 // Rounded to the nearest cell, but any use shows and only a full memory
 // fills the bar; beyond full the bar stays full and the per cent tells.
 std::string Bar(std::uint64_t used, std::uint64_t capacity) {
@@ -339,14 +382,6 @@ std::string PadLeft(const std::string& text, std::size_t width) {
 
 std::string PadRight(const std::string& text, std::size_t width) {
   return text + std::string(width - std::min(width, text.size()), ' ');
-}
-
-// The memory by the name people know it by, with the segment that fills it.
-std::string SegmentTitle(const std::string& name) {
-  if (name == ".CSEG") return "Program memory (.CSEG)";
-  if (name == ".DSEG") return "SRAM (.DSEG)";
-  if (name == ".ESEG") return "EEPROM (.ESEG)";
-  return name;
 }
 
 void AppendLabelTable(std::string* out, const MemorySegment& segment) {
@@ -381,20 +416,9 @@ void AppendLabelTable(std::string* out, const MemorySegment& segment) {
   }
 }
 
-std::string StepText(const StackStep& step) {
-  return (step.label.empty() ? Hex(step.address) : step.label) + " (" +
-         Hex(step.address) + ", line " + std::to_string(step.line) + ")";
-}
-
-std::string ReasonText(const StackReason& reason) {
-  if (reason.line == 0) return reason.text;
-  return "line " + std::to_string(reason.line) + " (" + Hex(reason.address) +
-         "): " + reason.text;
-}
-
 void AppendStackText(std::string* out, const StackReport& stack) {
   // Nothing was analysed: a report made without the listing's code.
-  if (stack.entries.empty() && stack.reasons.empty()) return;
+  if (!StackAnalysed(stack)) return;
   *out += "  Stack";
   if (stack.return_address) {
     *out += ", a call's return address taking " +
@@ -416,20 +440,8 @@ void AppendStackText(std::string* out, const StackReport& stack) {
       *out += "\n";
     }
   }
-  if (stack.bound) {
-    *out += "    Bound: " + Bytes(stack.bound);
-    if (stack.margin && *stack.margin >= 0) {
-      *out += ", fits in the " + Bytes(stack.free) + " free with " +
-              std::to_string(*stack.margin) + " to spare\n";
-    } else if (stack.margin) {
-      *out += ", over the " + Bytes(stack.free) + " free by " +
-              std::to_string(-*stack.margin) + ": does not fit\n";
-    } else {
-      *out += "; the free bytes are not known\n";
-    }
-    return;
-  }
-  *out += "    Not bounded:\n";
+  *out += "    " + StackBoundText(stack) + "\n";
+  if (stack.bound) return;
   for (const StackReason& reason : stack.reasons) {
     *out += "      " + ReasonText(reason) + "\n";
   }
