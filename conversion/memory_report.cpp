@@ -10,6 +10,7 @@
 
 #include "conversion/ascii_case.h"
 #include "conversion/memory_report_format.h"
+#include "conversion/memory_report_html.h"
 #include "runtime/large_pages.h"
 
 namespace quorvane {
@@ -500,6 +501,10 @@ std::string FormatText(const MemoryReport& report) {
 ReportFormat ReportFormatForPath(std::string_view path) {
   if (EndsWithIgnoringCase(path, ".json")) return ReportFormat::kJson;
   if (EndsWithIgnoringCase(path, ".csv")) return ReportFormat::kCsv;
+  if (EndsWithIgnoringCase(path, ".html") ||
+      EndsWithIgnoringCase(path, ".htm")) {
+    return ReportFormat::kHtml;
+  }
   return ReportFormat::kText;
 }
 
@@ -510,6 +515,8 @@ std::string FormatMemoryReport(const MemoryReport& report,
       return FormatJson(report);
     case ReportFormat::kCsv:
       return FormatCsv(report);
+    case ReportFormat::kHtml:
+      return FormatHtmlReport(report);
     case ReportFormat::kText:
       break;
   }

@@ -113,10 +113,11 @@ struct MemoryReport {
   StackReport stack;
 };
 
-enum class ReportFormat { kText, kJson, kCsv };
+enum class ReportFormat { kText, kJson, kCsv, kHtml };
 
 /// The format a report written to `path` takes: JSON for a name ending in
-/// ".json", CSV for ".csv", in any letter case, text otherwise.
+/// ".json", CSV for ".csv", an HTML page for ".html" or ".htm", in any
+/// letter case, text otherwise.
 ReportFormat ReportFormatForPath(std::string_view path);
 
 /// The report in `format`, complete, its lines ending in LF.

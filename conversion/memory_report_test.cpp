@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 namespace quorvane {
@@ -293,6 +294,15 @@ TEST(MemoryReport, ChoosesFormatByFileNameEnding) {
       {"memory.jsonl", ReportFormat::kText},
       {"reports.csv/memory", ReportFormat::kText},
       {"", ReportFormat::kText},
+      {"memory.html", ReportFormat::kHtml},
+      {"Debug\\FW.HTM", ReportFormat::kHtml},
+      {"build/fw.memory.Html", ReportFormat::kHtml},
+      {".htm", ReportFormat::kHtml},
+      {"memory.xhtml", ReportFormat::kText},
+      {"memory.shtml", ReportFormat::kText},
+      {"memory.html.txt", ReportFormat::kText},
+      {"memory.htmlx", ReportFormat::kText},
+      {"html", ReportFormat::kText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -402,6 +412,268 @@ TEST(MemoryReport, UseIsShownAsBarAndPercent) {
         std::string::npos)
         << json;
   }
+}
+
+// The opening tag of the first element of `page` that holds `attribute`,
+// as written (name="value"); empty where none does.
+std::string TagWith(const std::string& page, const std::string& attribute) {
+  std::size_t at = page.find(attribute);
+  if (at == std::string::npos) return "";
+  std::size_t begin = page.rfind('<', at);
+  return page.substr(begin, page.find('>', at) - begin + 1);
+}
+
+// The value of attribute `name` in `tag`, or "(none)".
+std::string AttributeOf(const std::string& tag, const std::string& name) {
+  const std::string key = " " + name + "=\"";
+  std::size_t at = tag.find(key);
+  if (at == std::string::npos) return "(none)";
+  at += key.size();
+  return tag.substr(at, tag.find('"', at) - at);
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + part.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// The stack of BlinkReport over the free bytes by 22, and not bounded.
+MemoryReport OverReport() {
+  MemoryReport report = BlinkReport();
+  report.stack.bound = 132;
+  report.stack.margin = -22;
+  return report;
+}
+
+MemoryReport UnboundedReport() {
+  MemoryReport report = BlinkReport();
+  report.stack.bound = std::nullopt;
+  report.stack.margin = std::nullopt;
+  report.stack.reasons = {{1520, 300, "indirect call (icall)"}};
+  return report;
+}
+
+// Each block of the map lies where its address puts it on the axis the map
+// declares: 0x60 to 0xE0 over 1000 pixels, 7.8125 a byte, in hundredths
+// rounded half up. Labels at one address share a block; a label of unknown
+// size gets the thinnest block.
+TEST(MemoryReportHtml, DrawsEachRegionAtItsAddress) {
+  struct Case {
+    const char* name;
+    MemoryReport report;
+    const char* hook;
+    const char* x;
+    const char* width;
+    const char* more;  // another attribute, name=value, or ""
+  };
+  const Case cases[] = {
+      {"first label", BlinkReport(), "data-name=\"MCU_STATE\"", "0", "7.81",
+       "data-labels=1"},
+      {"two names", BlinkReport(), "data-name=\"RX_BUFFER\"", "7.81", "125",
+       "data-labels=2"},
+      {"size not known", BlinkReport(), "data-name=\"SCRATCH\"", "132.81", "2",
+       "data-size="},
+      {"free", BlinkReport(), "class=\"free\"", "140.63", "859.37",
+       "data-address=114"},
+      {"stack", BlinkReport(), "class=\"stack\"", "781.25", "218.75",
+       "data-bound=28"},
+      {"stack over", OverReport(), "class=\"stack\"", "0", "1000",
+       "data-bound=132"},
+      {"over the free bytes", OverReport(), "class=\"overflow\"", "0",
+       "140.63", "data-size=18"},
+      {"not bounded", UnboundedReport(), "class=\"stack unbounded\"", "140.63",
+       "859.37", "data-bound="},
+      {"EEPROM", BlinkReport(), "data-name=\"SERIAL_NO\"", "200", "800",
+       "data-address=8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string page = FormatMemoryReport(c.report, ReportFormat::kHtml);
+    std::string tag = TagWith(page, c.hook);
+    ASSERT_FALSE(tag.empty()) << page;
+    EXPECT_EQ(AttributeOf(tag, "x"), c.x) << tag;
+    EXPECT_EQ(AttributeOf(tag, "width"), c.width) << tag;
+    std::string more = c.more;
+    if (!more.empty()) {
+      std::size_t equals = more.find('=');
+      EXPECT_EQ(AttributeOf(tag, more.substr(0, equals)),
+                more.substr(equals + 1))
+          << tag;
+    }
+  }
+  std::string page = FormatMemoryReport(BlinkReport(), ReportFormat::kHtml);
+  std::string sram_map = TagWith(page, "data-segment=\".DSEG\" data-start");
+  EXPECT_EQ(AttributeOf(sram_map, "data-start"), "96");
+  EXPECT_EQ(AttributeOf(sram_map, "data-end"), "224");
+  EXPECT_EQ(AttributeOf(sram_map, "width"), "1000");
+  // Without a capacity, EEPROM's map ends with its highest label.
+  std::string eeprom_map = TagWith(page, "data-segment=\".ESEG\" data-start");
+  EXPECT_EQ(AttributeOf(eeprom_map, "data-end"), "40");
+  EXPECT_EQ(Occurrences(page, "<rect class=\"label"), 3u + 2u);
+  EXPECT_EQ(page.find("reaches into the variables"), std::string::npos);
+  EXPECT_NE(FormatMemoryReport(OverReport(), ReportFormat::kHtml)
+                .find(">stack reaches into the variables</text>"),
+            std::string::npos);
+}
+
+// Listing bytes in any code page, and any characters the markup gives a
+// meaning: every name reaches the page as text, wherever it stands.
+TEST(MemoryReportHtml, EscapesNamesAndKeepsThePageUtf8) {
+  struct Case {
+    const char* name;
+    const char* label;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"markup", "<script>x", "&lt;script&gt;x"},
+      {"ampersand", "A&B", "A&amp;B"},
+      {"quotes", "say \"hi\" 'there'", "say &quot;hi&quot; &#39;there&#39;"},
+      {"valid UTF-8", "\xD0\x9F\xE2\x82\xAC", "\xD0\x9F\xE2\x82\xAC"},
+      {"Windows-1251", "\xCF\xF0", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"cut short", "a\xE2\x82", "a\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"overlong", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      // HTML allows no control character, not even as a reference: C0 and
+      // DEL show as their control pictures, C1 as U+FFFD.
+      {"control bytes", "a\x01\x1F\x7F",
+       "a\xE2\x90\x81\xE2\x90\x9F\xE2\x90\xA1"},
+      {"C1 control", "a\xC2\x85z", "a\xEF\xBF\xBDz"},
+      {"noncharacter", "a\xEF\xBF\xBE", "a\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryReport report = BlinkReport();
+    report.listing = std::string("fw/") + c.label + ".lst";
+    report.segments[0].labels[0].name = c.label;
+    report.stack.entries[0].handler = c.label;
+    std::string page = FormatMemoryReport(report, ReportFormat::kHtml);
+    const std::string expected = c.expected;
+    EXPECT_NE(page.find("<h1>" + expected + ".lst</h1>"), std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<title>" + expected + ".lst: memory report</title>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<tr><td>" + expected + "</td>"), std::string::npos);
+    EXPECT_NE(page.find("data-name=\"" + expected + "\""), std::string::npos);
+    EXPECT_NE(page.find("<title>" + expected + ": 0x0060"), std::string::npos);
+    EXPECT_NE(page.find("<td>" + expected + "</td><td class=\"num\">16 bytes"),
+              std::string::npos);
+    if (expected != c.label) {
+      EXPECT_EQ(page.find(c.label), std::string::npos);
+    }
+  }
+}
+
+// The page asks for nothing outside itself, and says so to the browser,
+// whatever the report holds.
+TEST(MemoryReportHtml, RefersToNothingOutsideThePage) {
+  struct Case {
+    const char* name;
+    MemoryReport report;
+  };
+  const Case cases[] = {
+      {"blink", BlinkReport()},
+      {"unknown", UnknownReport()},
+      {"far", FarReport()},
+      {"over", OverReport()},
+      {"empty", MemoryReport()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string page = FormatMemoryReport(c.report, ReportFormat::kHtml);
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_EQ(page.find("http:"), std::string::npos);
+    EXPECT_EQ(page.find("https:"), std::string::npos);
+    EXPECT_EQ(page.find("//"), std::string::npos);
+    EXPECT_EQ(page.find("@import"), std::string::npos);
+    EXPECT_EQ(page.find(" src="), std::string::npos);
+    // The only link is the favicon, which is none.
+    EXPECT_EQ(Occurrences(page, "href="), 1u);
+    EXPECT_NE(page.find("<link rel=\"icon\" href=\"data:,\"/>"),
+              std::string::npos);
+    // Patterns are the page's own.
+    EXPECT_EQ(Occurrences(page, "url("), Occurrences(page, "url(#"));
+    EXPECT_NE(page.find("<meta http-equiv=\"Content-Security-Policy\" "
+                        "content=\"default-src 'none'; style-src "
+                        "'unsafe-inline'; script-src 'unsafe-inline'; "
+                        "img-src data:\"/>"),
+              std::string::npos);
+    EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+  }
+}
+
+// Figures the listing does not tell are "?" and draw nothing: no bar fill,
+// no free bytes, no stack placed, and the reasons it is not bounded.
+TEST(MemoryReportHtml, UnknownFiguresStillGiveAPage) {
+  std::string page = FormatMemoryReport(UnknownReport(), ReportFormat::kHtml);
+  EXPECT_EQ(page.find("class=\"bar-used"), std::string::npos);
+  EXPECT_EQ(Occurrences(page, "<rect class=\"bar-track unknown\""), 3u);
+  EXPECT_NE(page.find("<td class=\"addr\">?</td><td class=\"num\">?</td>"
+                      "<td class=\"num\">?</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<span class=\"pct\">?</span>"), std::string::npos);
+  EXPECT_NE(page.find("<dd>?</dd>"), std::string::npos);
+  EXPECT_EQ(page.find("class=\"free\""), std::string::npos);
+  EXPECT_EQ(page.find("<rect class=\"stack"), std::string::npos);
+  // The map starts at the label, a block of the thinnest width.
+  std::string block = TagWith(page, "data-name=\"BUFFER\"");
+  EXPECT_EQ(AttributeOf(block, "x"), "0");
+  EXPECT_EQ(AttributeOf(block, "width"), "2");
+  EXPECT_NE(block.find("unknown-size"), std::string::npos);
+  EXPECT_NE(page.find("<p>Not bounded:</p>"), std::string::npos);
+  EXPECT_NE(page.find("<li>part not known</li>"), std::string::npos);
+  EXPECT_NE(page.find("<li>line 1520 (0x012C): indirect call (icall)</li>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<tr><td>BUFFER</td><td class=\"addr\">0x0060</td>"
+                      "<td class=\"num\">?</td><td class=\"num\">12</td></tr>"),
+            std::string::npos);
+  // No labels and no figures at all: no map, and still a whole page.
+  page = FormatMemoryReport(MemoryReport(), ReportFormat::kHtml);
+  EXPECT_EQ(page.find("<svg class=\"map\""), std::string::npos);
+  EXPECT_EQ(Occurrences(page, "<p class=\"empty\">No labels.</p>"), 2u);
+}
+
+// Tens of thousands of labels: the map draws no more blocks than it has
+// columns of the thinnest block, says how many labels it could not draw
+// apart, and the table lists every one.
+TEST(MemoryReportHtml, ManyLabelsMergeIntoTheBlocksTheMapCanShow) {
+  MemoryReport report = BlinkReport();
+  MemorySegment& sram = report.segments[0];
+  sram.start = 0x100;
+  sram.capacity = 0x10000 - 0x100;
+  sram.labels.clear();
+  constexpr std::uint32_t kLabels = 30000;
+  for (std::uint32_t i = 0; i < kLabels; ++i) {
+    sram.labels.push_back({"V" + std::to_string(i), 0x100 + 2 * i, 2, 10 + i});
+  }
+  sram.used = 2 * kLabels;
+  sram.free = *sram.capacity - *sram.used;
+  std::string page = FormatMemoryReport(report, ReportFormat::kHtml);
+  std::size_t blocks = Occurrences(page, "<rect class=\"label");
+  // 2 eeprom labels; SRAM's 60000 bytes fill 60000 / 65280 of 500 columns.
+  EXPECT_LE(blocks, 2u + 500u);
+  EXPECT_GE(blocks, 2u + 450u);
+  std::string note = TagWith(page, "data-hidden=");
+  EXPECT_EQ(AttributeOf(note, "data-hidden"),
+            std::to_string(kLabels - (blocks - 2)));
+  EXPECT_NE(page.find(std::to_string(kLabels - (blocks - 2)) +
+                      " labels are too small to draw separately"),
+            std::string::npos);
+  EXPECT_EQ(Occurrences(page, "<tr><td>V"), kLabels);
+  // The last label has no block of its own: the last block reaches over it,
+  // to its end, 60000 of the axis' 65280 bytes along.
+  EXPECT_EQ(TagWith(page, "data-name=\"V29999\""), "");
+  std::size_t eeprom = page.find("<section class=\"segment\" id=\"eseg\"");
+  std::size_t at = page.rfind("<rect class=\"label", eeprom);
+  std::string last = page.substr(at, page.find('>', at) - at + 1);
+  double x = std::stod(AttributeOf(last, "x"));
+  EXPECT_LE(x, 59998.0 * 1000 / 65280) << last;
+  EXPECT_GE(x + std::stod(AttributeOf(last, "width")), 60000.0 * 1000 / 65280)
+      << last;
+  std::string free = TagWith(page, "class=\"free\"");
+  EXPECT_EQ(AttributeOf(free, "data-address"), std::to_string(0x100 + 60000));
 }
 
 }  // namespace
