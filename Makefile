@@ -12,11 +12,13 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # package checker among them; gettext tells the tests the system's messages in
 # the locale they run in; avra assembles the small program whose listing
 # the --labels-only test reads; python3 reads the JSON memory report back;
-# simavr's library runs the stack test's programs on a simulated part.
+# simavr's library runs the stack test's programs on a simulated part;
+# chromium opens the HTML memory report headless, as a user's browser
+# would, and tidy checks the page's markup.
 PACKAGES := cmake g++ make libgtest-dev qt6-base-dev qt6-wayland xvfb \
             libx11-dev xdotool xclip dpkg-dev file desktop-file-utils \
             man-db groff-base lintian gettext-base avra python3 \
-            simavr libsimavr-dev
+            simavr libsimavr-dev chromium tidy
 
 # The Windows cross builds: MinGW-w64 for both architectures, GoogleTest's
 # sources to build for Windows, Wine to run the tests (its 32-bit half,
