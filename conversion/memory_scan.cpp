@@ -169,10 +169,12 @@ void MemoryScan::ReadCode(std::string_view line, const LayoutLine& read,
 
 ProgramCode MemoryScan::TakeCode() {
   ProgramCode code;
-  std::stable_sort(code_words_.begin(), code_words_.end(),
-                   [](const CodeWord& a, const CodeWord& b) {
-                     return a.address < b.address;
-                   });
+  // Of two words for one address, the one listed first comes first.
+  std::sort(code_words_.begin(), code_words_.end(),
+            [](const CodeWord& a, const CodeWord& b) {
+              return a.address != b.address ? a.address < b.address
+                                            : a.line < b.line;
+            });
   for (const CodeWord& word : code_words_) {
     if (!code.words.empty() && code.words.back().address == word.address) {
       const bool listed = !code.conflicts.empty() &&
@@ -185,10 +187,12 @@ ProgramCode MemoryScan::TakeCode() {
     code.words.push_back(word);
   }
   std::vector<CodeWord>().swap(code_words_);
-  std::stable_sort(code_labels_.begin(), code_labels_.end(),
-                   [](const CodeName& a, const CodeName& b) {
-                     return a.address < b.address;
-                   });
+  // Names were kept in the listing's order.
+  std::sort(code_labels_.begin(), code_labels_.end(),
+            [](const CodeName& a, const CodeName& b) {
+              return a.address != b.address ? a.address < b.address
+                                            : a.name_begin < b.name_begin;
+            });
   for (const CodeName& label : code_labels_) {
     if (!code.labels.empty() && code.labels.back().address == label.address) {
       continue;

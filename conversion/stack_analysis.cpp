@@ -646,11 +646,13 @@ StackReport Analysis::Run(std::optional<std::uint32_t> free) {
   }
   std::sort(global.begin(), global.end());
   global.erase(std::unique(global.begin(), global.end()), global.end());
+  // In the listing's order; of one line's, the one found first.
+  std::sort(global.begin(), global.end(), [this](std::size_t a, std::size_t b) {
+    return reasons_[a].line != reasons_[b].line
+               ? reasons_[a].line < reasons_[b].line
+               : a < b;
+  });
   for (std::size_t r : global) report.reasons.push_back(reasons_[r]);
-  std::stable_sort(report.reasons.begin(), report.reasons.end(),
-                   [](const StackReason& a, const StackReason& b) {
-                     return a.line < b.line;
-                   });
   if (bounded && main_depth) {
     report.bound = static_cast<std::uint32_t>(*main_depth + deepest_handler);
     if (free) {
