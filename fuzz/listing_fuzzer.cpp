@@ -302,8 +302,8 @@ void CheckReport(std::string_view listing, std::size_t buffer,
               "a step of a deepest path names no line");
       }
     }
-    for (ReportFormat format :
-         {ReportFormat::kText, ReportFormat::kJson, ReportFormat::kCsv}) {
+    for (ReportFormat format : {ReportFormat::kText, ReportFormat::kJson,
+                                ReportFormat::kCsv, ReportFormat::kHtml}) {
       const std::string text = FormatMemoryReport(report, format);
       Check(!text.empty() && text.back() == '\n', "a report is not whole");
     }
@@ -360,7 +360,8 @@ void CheckCode(std::string_view bytes) {
     } else {
       Check(!report.reasons.empty(), "no bound and no reason");
     }
-    for (ReportFormat format : {ReportFormat::kText, ReportFormat::kJson}) {
+    for (ReportFormat format :
+         {ReportFormat::kText, ReportFormat::kJson, ReportFormat::kHtml}) {
       MemoryReport memory;
       memory.stack = report;
       Check(!FormatMemoryReport(memory, format).empty(), "no report");
