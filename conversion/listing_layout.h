@@ -140,7 +140,7 @@ class ListingLayout {
 
   /// The code words the columns of `line` give, `read` being what Read()
   /// made of it; false where they give none (data bytes, an address
-  /// alone, no columns). Only the lines of the code segment are asked, and
+  /// alone, no columns), `*code` then left in any state. Only the lines of the code segment are asked, and
   /// only the columns are read, never the source text: a macro's body, a
   /// .DW and a hand-made word are what their words say.
   virtual bool ReadCode(std::string_view line, const LayoutLine& read,

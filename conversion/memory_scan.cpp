@@ -123,11 +123,15 @@ void MemoryScan::ReadHead(std::string_view head) {
     if (read.role == LineRole::kEnd) break;
     if (read.role == LineRole::kSource) ReadSource(Statement(read.source));
   }
+  LimitCodeToPart();
+}
+
+void MemoryScan::LimitCodeToPart() {
   const std::string& device = !device_directive_.empty() ? device_directive_
                                                          : definition_file_part_;
   const AvrPart* part = device.empty() ? nullptr : FindAvrPart(device);
   if (part != nullptr && part->flash_size > 0) {
-    code_limit_ = part->flash_size / 2;
+    code_limit_ = std::min(code_limit_, part->flash_size / 2);
   }
 }
 
@@ -169,6 +173,15 @@ void MemoryScan::ReadCode(std::string_view line, const LayoutLine& read,
 
 ProgramCode MemoryScan::TakeCode() {
   ProgramCode code;
+  // Words read before the listing named its part may lie past its flash:
+  // the first of them, in the listing's order, is where the code went on
+  // past it.
+  for (const CodeWord& word : code_words_) {
+    if (word.address >= code_limit_ &&
+        (!code_cut_ || word.line < code_cut_->line)) {
+      code_cut_ = word;
+    }
+  }
   // Of two words for one address, the one listed first comes first.
   std::sort(code_words_.begin(), code_words_.end(),
             [](const CodeWord& a, const CodeWord& b) {
@@ -210,7 +223,10 @@ void MemoryScan::ReadSource(std::string_view statement) {
   if (statement.empty() || statement[0] != '.') return;
   const std::vector<std::string_view> words = Words(statement);
   if (EqualsIgnoringCase(words[0], ".device") && words.size() >= 2) {
-    if (device_directive_.empty()) device_directive_ = std::string(words[1]);
+    if (device_directive_.empty()) {
+      device_directive_ = std::string(words[1]);
+      LimitCodeToPart();
+    }
   } else if (EqualsIgnoringCase(words[0], ".include") && words.size() >= 2) {
     std::string_view file = statement.substr(words[0].size());
     const std::size_t open = file.find('"');
@@ -219,6 +235,7 @@ void MemoryScan::ReadSource(std::string_view statement) {
     std::string part = PartOfDefinitionFile(file.substr(open + 1, close - open - 1));
     if (!part.empty() && definition_file_part_.empty()) {
       definition_file_part_ = std::move(part);
+      LimitCodeToPart();
     }
   } else if (EqualsIgnoringCase(words[0], ".equ")) {
     std::string_view rest = statement.substr(words[0].size());

@@ -78,6 +78,9 @@ class MemoryScan : public ProgramObserver {
     std::uint32_t name_size;
   };
 
+  // Ends the reading of the code at the end of the flash of the part the
+  // source text names, where it names one the table holds.
+  void LimitCodeToPart();
   // Keeps the code words and labels of a line of the code segment.
   void ReadCode(std::string_view line, const LayoutLine& read,
                 std::uint64_t number);

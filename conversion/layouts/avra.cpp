@@ -134,7 +134,12 @@ class AvraLayout : public ListingLayout {
     const std::optional<std::uint32_t> address = HexValue(address_digits);
     if (!address) return false;
     const std::string_view rest = line.substr(kColumns);
-    CodeLine read_code;
+    // Filled in place: a CodeLine is large, and this is asked of every
+    // line of the code while it is read.
+    CodeLine& read_code = *code;
+    read_code.address.reset();
+    read_code.count = 0;
+    read_code.source.reset();
     read_code.address = address;
     if (read.role == LineRole::kSource) {
       // At most two words: source text may follow them after one blank.
@@ -151,7 +156,6 @@ class AvraLayout : public ListingLayout {
         source.remove_prefix(1);
       }
       read_code.source = source;
-      *code = read_code;
       return true;
     }
     std::size_t digits = 0;
@@ -186,7 +190,6 @@ class AvraLayout : public ListingLayout {
       }
       AppendBytes(bytes, count, &read_code);
     }
-    *code = read_code;
     return true;
   }
 

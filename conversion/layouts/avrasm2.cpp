@@ -153,7 +153,12 @@ class Avrasm2Layout : public ListingLayout {
         HexValue(columns.substr(0, kAddressWidth));
     if (!address) return false;
     const std::string_view rest = columns.substr(kAddressWidth + 1);
-    CodeLine read_code;
+    // Filled in place: a CodeLine is large, and this is asked of every
+    // line of the code while it is read.
+    CodeLine& read_code = *code;
+    read_code.address.reset();
+    read_code.count = 0;
+    read_code.source.reset();
     std::size_t end;
     const std::size_t count =
         HexGroups(rest, 4, read_code.words, kCodeLineWords, &end);
@@ -164,7 +169,6 @@ class Avrasm2Layout : public ListingLayout {
     read_code.address = address;
     read_code.count =
         static_cast<std::uint16_t>(std::min(count, kCodeLineWords));
-    *code = read_code;
     return true;
   }
 

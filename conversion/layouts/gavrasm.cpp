@@ -162,7 +162,12 @@ class GavrasmLayout : public ListingLayout {
     } else {
       return false;
     }
-    CodeLine read_code;
+    // Filled in place: a CodeLine is large, and this is asked of every
+    // line of the code while it is read.
+    CodeLine& read_code = *code;
+    read_code.address.reset();
+    read_code.count = 0;
+    read_code.source.reset();
     if (StartsWithHex(text, kAddressWidth) &&
         (text.size() == kAddressWidth || text[kAddressWidth] == ' ')) {
       read_code.address = HexValue(text.substr(0, kAddressWidth));
@@ -180,7 +185,6 @@ class GavrasmLayout : public ListingLayout {
     }
     read_code.count =
         static_cast<std::uint16_t>(std::min(count, kCodeLineWords));
-    *code = read_code;
     return true;
   }
 

@@ -227,10 +227,14 @@ class XasmavrLayout : public ListingLayout {
       if (address % 2 != 0) return false;
       address /= 2;
     }
-    CodeLine read_code;
+    // Filled in place: a CodeLine is large, and this is asked of every
+    // line of the code while it is read.
+    CodeLine& read_code = *code;
+    read_code.address.reset();
+    read_code.count = 0;
+    read_code.source.reset();
     read_code.address = address;
     AppendBytes(columns->bytes, columns->count, &read_code);
-    *code = read_code;
     return true;
   }
 
