@@ -137,6 +137,13 @@ void MemoryScan::LimitCodeToPart() {
 
 void MemoryScan::ReadCode(std::string_view line, const LayoutLine& read,
                           std::uint64_t number) {
+  // A label before an .ORG names where the location counter stood, not
+  // the code after it.
+  if (read.role == LineRole::kSource &&
+      HoldsDirective(Statement(read.source), ".org")) {
+    pending_code_labels_.clear();
+    return;
+  }
   CodeLine& code = code_line_;
   code.source.reset();
   const bool words = layout_.ReadCode(line, read, &code) && code.count > 0;

@@ -270,7 +270,7 @@ namespace {
 // The same small program as each assembler lists it, for an ATtiny2313A:
 // reset jumps to START, which sets the stack pointer and calls SUB (a push
 // and a pop): 2 + 1 = 3 bytes, SUB the deepest path, the second word of
-// SUB's lds in the slot of vector 8.
+// SUB's lds in the slot of vector 8. A label before an .ORG is not SUB's.
 //   0000 c001  rjmp START
 //   0002 bf0d  START: out SPL, r16
 //   0003 d002  rcall SUB
@@ -285,6 +285,7 @@ const std::string kStackAvrasm2 =
     Avrasm22("", ".CSEG") + Avrasm22("000000 c001", "rjmp START") +
     Avrasm22("", "START:") + Avrasm22("000002 bf0d", "out SPL, r16") +
     Avrasm22("000003 d002", "rcall SUB") + Avrasm22("000004 cfff", "rjmp PC") +
+    Avrasm22("", "PAST_START:") + Avrasm22("", ".ORG 6") +
     Avrasm22("", "SUB:") + Avrasm22("000006 920f", "push r0") +
     Avrasm22("000007 9100 0060", "lds r16, 0x60") +
     Avrasm22("000009 900f", "pop r0") + Avrasm22("00000a 9508", "ret") +
