@@ -34,8 +34,7 @@ std::string_view Statement(std::string_view source) {
 
 // The label `source` defines: the name before its first colon; empty when
 // what stands there is no name (a colon in a string, a time of day).
-std::string_view LabelName(std::string_view source) {
-  std::string_view statement = Statement(source);
+std::string_view LabelNameIn(std::string_view statement) {
   const std::size_t colon = statement.find(':');
   if (colon == std::string_view::npos || colon == 0) return {};
   std::string_view name = statement.substr(0, colon);
@@ -44,6 +43,10 @@ std::string_view LabelName(std::string_view source) {
     if (!IsNameChar(c)) return {};
   }
   return name;
+}
+
+std::string_view LabelName(std::string_view source) {
+  return LabelNameIn(Statement(source));
 }
 
 // Whether `statement` holds the directive `word` (".ORG") as a word of its
@@ -136,11 +139,11 @@ void MemoryScan::LimitCodeToPart() {
 }
 
 void MemoryScan::ReadCode(std::string_view line, const LayoutLine& read,
-                          std::uint64_t number) {
+                          std::string_view statement, std::uint64_t number) {
   // A label before an .ORG names where the location counter stood, not
   // the code after it.
-  if (read.role == LineRole::kSource &&
-      HoldsDirective(Statement(read.source), ".org")) {
+  if (statement.find('.') != std::string_view::npos &&
+      HoldsDirective(statement, ".org")) {
     pending_code_labels_.clear();
     return;
   }
@@ -148,8 +151,9 @@ void MemoryScan::ReadCode(std::string_view line, const LayoutLine& read,
   code.source.reset();
   const bool words = layout_.ReadCode(line, read, &code) && code.count > 0;
   if (read.role == LineRole::kSource) {
-    const std::string_view name =
-        LabelName(words && code.source ? *code.source : read.source);
+    const std::string_view name = words && code.source
+                                      ? LabelName(*code.source)
+                                      : LabelNameIn(statement);
     if (!name.empty()) {
       pending_code_labels_.emplace_back(static_cast<std::uint32_t>(names_.size()),
                                         static_cast<std::uint32_t>(name.size()));
@@ -189,12 +193,14 @@ ProgramCode MemoryScan::TakeCode() {
       code_cut_ = word;
     }
   }
-  // Of two words for one address, the one listed first comes first.
-  std::sort(code_words_.begin(), code_words_.end(),
-            [](const CodeWord& a, const CodeWord& b) {
-              return a.address != b.address ? a.address < b.address
-                                            : a.line < b.line;
-            });
+  // Of two words for one address, the one listed first comes first. A
+  // listing's code mostly comes in the order of its addresses already.
+  const auto before = [](const CodeWord& a, const CodeWord& b) {
+    return a.address != b.address ? a.address < b.address : a.line < b.line;
+  };
+  if (!std::is_sorted(code_words_.begin(), code_words_.end(), before)) {
+    std::sort(code_words_.begin(), code_words_.end(), before);
+  }
   for (const CodeWord& word : code_words_) {
     if (!code.words.empty() && code.words.back().address == word.address) {
       const bool listed = !code.conflicts.empty() &&
@@ -228,6 +234,15 @@ ProgramCode MemoryScan::TakeCode() {
 
 void MemoryScan::ReadSource(std::string_view statement) {
   if (statement.empty() || statement[0] != '.') return;
+  // Only these directives tell of the part; the rest (.db, .org, .def)
+  // are most of a program's and pass without splitting the statement.
+  const std::string_view first =
+      statement.substr(0, statement.find_first_of(" \t"));
+  if (!EqualsIgnoringCase(first, ".device") &&
+      !EqualsIgnoringCase(first, ".include") &&
+      !EqualsIgnoringCase(first, ".equ")) {
+    return;
+  }
   const std::vector<std::string_view> words = Words(statement);
   if (EqualsIgnoringCase(words[0], ".device") && words.size() >= 2) {
     if (device_directive_.empty()) {
@@ -314,17 +329,17 @@ void MemoryScan::Addressed(Segment* segment, std::uint32_t address) {
 
 void MemoryScan::ProgramLine(SegmentName segment_name, std::string_view line,
                              const LayoutLine& read, std::uint64_t number) {
+  const std::string_view statement =
+      read.role == LineRole::kSource ? Statement(read.source)
+                                     : std::string_view();
   if (collecting_code_) {
     if (segment_name == SegmentName::kCseg) {
-      ReadCode(line, read, number);
+      ReadCode(line, read, statement, number);
     } else {
       pending_code_labels_.clear();
     }
   }
   const int index = IndexOf(segment_name);
-  const std::string_view statement =
-      read.role == LineRole::kSource ? Statement(read.source)
-                                     : std::string_view();
   ReadSource(statement);
   if (index < 0) {
     if (read.role == LineRole::kSource) {
@@ -353,7 +368,7 @@ void MemoryScan::ProgramLine(SegmentName segment_name, std::string_view line,
     }
     segment.waiting.clear();
     segment.runs.emplace_back();
-  } else if (!segment.runs.back().has_label && LabelName(read.source).empty() &&
+  } else if (!segment.runs.back().has_label && LabelNameIn(statement).empty() &&
              Allocates(statement)) {
     segment.runs.back().allocated_before_label = true;
     segment.allocated = true;

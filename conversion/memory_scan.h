@@ -82,8 +82,9 @@ class MemoryScan : public ProgramObserver {
   // source text names, where it names one the table holds.
   void LimitCodeToPart();
   // Keeps the code words and labels of a line of the code segment.
+  // `statement` is its source text before the comment.
   void ReadCode(std::string_view line, const LayoutLine& read,
-                std::uint64_t number);
+                std::string_view statement, std::uint64_t number);
   // The program's code as gathered, sorted, for the stack's analysis.
   ProgramCode TakeCode();
   // Reads the part from `statement`, a source line's text before its
