@@ -108,6 +108,7 @@ struct QuietMasks {
 
 // The masks of the 64 bytes at `p`; the four bytes after them are read too.
 // Eight bytes at a time.
+template <bool kCount>
 QuietMasks ClassifyQuietPlain(const char* p, const QuietStops& stops) {
   QuietMasks masks{0, 0, 0, 0, 0};
   for (int k = 0; k < 8; ++k) {
@@ -117,7 +118,7 @@ QuietMasks ClassifyQuietPlain(const char* p, const QuietStops& stops) {
     const int shift = 8 * k;
     const std::uint64_t lfs = BytesEqual(word, '\n');
     masks.ends |= GatherHighBits(BytesEqual(word, '\r') | lfs) << shift;
-    masks.lfs |= GatherHighBits(lfs) << shift;
+    if (kCount) masks.lfs |= GatherHighBits(lfs) << shift;
     masks.dots |=
         GatherHighBits((BytesEqual(word, '.') & BytesEqual(ahead, 'g')) |
                        (BytesEqual(word, stops.mark_lead) &
@@ -149,7 +150,7 @@ QuietMasks ClassifyQuietPlain(const char* p, const QuietStops& stops) {
 
 // With `kMarks`, also the layout's segment marks after a colon; without,
 // the search costs no more than that for the directives and line starts.
-template <bool kMarks>
+template <bool kMarks, bool kCount>
 inline __attribute__((always_inline, target("sse2"))) QuietMasks
 ClassifyQuietSse2(const char* p, const QuietStops& stops) {
   QuietMasks masks{0, 0, 0, 0, 0};
@@ -177,7 +178,7 @@ ClassifyQuietSse2(const char* p, const QuietStops& stops) {
    << shift)
     const __m128i lfs = _mm_cmpeq_epi8(bytes, lf);
     masks.ends |= QUORVANE_QUIET_BITS(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), lfs));
-    masks.lfs |= QUORVANE_QUIET_BITS(lfs);
+    if (kCount) masks.lfs |= QUORVANE_QUIET_BITS(lfs);
     __m128i dots = _mm_and_si128(_mm_cmpeq_epi8(bytes, dot),
                                  _mm_cmpeq_epi8(_mm_or_si128(ahead, lower), g));
     if (kMarks) {
@@ -200,7 +201,7 @@ ClassifyQuietSse2(const char* p, const QuietStops& stops) {
   return masks;
 }
 
-template <bool kMarks>
+template <bool kMarks, bool kCount>
 inline __attribute__((always_inline, target("avx2"))) QuietMasks
 ClassifyQuietAvx2(const char* p, const QuietStops& stops) {
   QuietMasks masks{0, 0, 0, 0, 0};
@@ -231,7 +232,7 @@ ClassifyQuietAvx2(const char* p, const QuietStops& stops) {
     const __m256i lfs = _mm256_cmpeq_epi8(bytes, lf);
     masks.ends |=
         QUORVANE_QUIET_BITS(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, cr), lfs));
-    masks.lfs |= QUORVANE_QUIET_BITS(lfs);
+    if (kCount) masks.lfs |= QUORVANE_QUIET_BITS(lfs);
     __m256i dots =
         _mm256_and_si256(_mm256_cmpeq_epi8(bytes, dot),
                          _mm256_cmpeq_epi8(_mm256_or_si256(ahead, lower), g));
@@ -267,9 +268,12 @@ struct QuietSearch {
 
 // Takes the masks of the block at `block` into `search`. Returns true when
 // the block holds a byte that makes its line worth reading, whose line
-// start `search->line` then is. With `lines`, adds to it the lines that end
-// in the block before that line, or in all of it: every LF, and every CR
-// that no LF follows; `next_is_lf` tells of the byte after the block.
+// start `search->line` then is. With `kCount`, adds to `*lines` the lines
+// that end in the block before that line, or in all of it: every LF, and
+// every CR that no LF follows; `next_is_lf` tells of the byte after the
+// block. Without, the masks hold no LFs and the search costs what it did
+// before lines were counted.
+template <bool kCount>
 inline bool QuietHit(const QuietMasks& masks, std::size_t block,
                      bool next_is_lf, QuietSearch* search,
                      std::uint64_t* lines) {
@@ -289,7 +293,7 @@ inline bool QuietHit(const QuietMasks& masks, std::size_t block,
   }
   search->in_comment = (comment >> 63) != 0;
   search->starts_line = (masks.ends >> 63) != 0;
-  if (lines != nullptr) {
+  if (kCount) {
     const std::uint64_t followed_by_lf =
         (masks.lfs >> 1) | (next_is_lf ? std::uint64_t{1} << 63 : 0);
     std::uint64_t line_ends =
@@ -308,6 +312,7 @@ inline bool QuietHit(const QuietMasks& masks, std::size_t block,
 
 // The search over the last bytes of `text`, fewer than a block and the
 // four bytes it looks ahead, a block at a time through a copy.
+template <bool kCount>
 std::size_t SearchTail(std::string_view text, std::size_t block,
                        const QuietStops& stops, QuietSearch* search,
                        std::uint64_t* lines) {
@@ -316,14 +321,15 @@ std::size_t SearchTail(std::string_view text, std::size_t block,
     char copy[kBlock + 4] = {};
     std::memcpy(copy, text.data() + block,
                 left < sizeof copy ? left : sizeof copy);
-    QuietMasks masks = ClassifyQuietPlain(copy, stops);
+    QuietMasks masks = ClassifyQuietPlain<kCount>(copy, stops);
     if (left < kBlock) {
       // Bytes past the end are no line end: only hits need clearing.
       std::uint64_t past = ~std::uint64_t{0} << left;
       masks.dots &= ~past;
       masks.markers &= ~past;
     }
-    if (QuietHit(masks, block, copy[kBlock] == '\n', search, lines)) {
+    if (QuietHit<kCount>(masks, block, copy[kBlock] == '\n', search,
+                         lines)) {
       return search->line;
     }
   }
@@ -332,49 +338,53 @@ std::size_t SearchTail(std::string_view text, std::size_t block,
 
 // The search, a block of 64 bytes at a time, classified by `classify`
 // (written out once for each width, so that it is inlined).
+template <bool kCount>
 std::size_t SearchPlain(std::string_view text, std::size_t from,
                         const QuietStops& stops, std::uint64_t* lines) {
   QuietSearch search{from, true, false};
   std::size_t block = from;
   for (; text.size() - block >= kBlock + 4; block += kBlock) {
-    if (QuietHit(ClassifyQuietPlain(text.data() + block, stops), block,
-                 text[block + kBlock] == '\n', &search, lines)) {
+    if (QuietHit<kCount>(ClassifyQuietPlain<kCount>(text.data() + block, stops),
+                         block, text[block + kBlock] == '\n', &search,
+                         lines)) {
       return search.line;
     }
   }
-  return SearchTail(text, block, stops, &search, lines);
+  return SearchTail<kCount>(text, block, stops, &search, lines);
 }
 
 #ifdef QUORVANE_QUIET_X86_PATHS
-template <bool kMarks>
+template <bool kMarks, bool kCount>
 __attribute__((QUORVANE_QUIET_ALIGNS_STACK target("sse2"))) std::size_t
 SearchSse2(std::string_view text, std::size_t from,
            const QuietStops& stops, std::uint64_t* lines) {
   QuietSearch search{from, true, false};
   std::size_t block = from;
   for (; text.size() - block >= kBlock + 4; block += kBlock) {
-    if (QuietHit(ClassifyQuietSse2<kMarks>(text.data() + block, stops), block,
-                 text[block + kBlock] == '\n', &search, lines)) {
+    if (QuietHit<kCount>(
+            ClassifyQuietSse2<kMarks, kCount>(text.data() + block, stops),
+            block, text[block + kBlock] == '\n', &search, lines)) {
       return search.line;
     }
   }
-  return SearchTail(text, block, stops, &search, lines);
+  return SearchTail<kCount>(text, block, stops, &search, lines);
 }
 
-template <bool kMarks>
 // Every processor with AVX2 counts bits in one instruction too.
+template <bool kMarks, bool kCount>
 __attribute__((QUORVANE_QUIET_ALIGNS_STACK target("avx2,popcnt"))) std::size_t
 SearchAvx2(std::string_view text, std::size_t from,
            const QuietStops& stops, std::uint64_t* lines) {
   QuietSearch search{from, true, false};
   std::size_t block = from;
   for (; text.size() - block >= kBlock + 4; block += kBlock) {
-    if (QuietHit(ClassifyQuietAvx2<kMarks>(text.data() + block, stops), block,
-                 text[block + kBlock] == '\n', &search, lines)) {
+    if (QuietHit<kCount>(
+            ClassifyQuietAvx2<kMarks, kCount>(text.data() + block, stops),
+            block, text[block + kBlock] == '\n', &search, lines)) {
       return search.line;
     }
   }
-  return SearchTail(text, block, stops, &search, lines);
+  return SearchTail<kCount>(text, block, stops, &search, lines);
 }
 #endif
 
@@ -383,22 +393,28 @@ using Search = std::size_t (*)(std::string_view text, std::size_t from,
 
 // The search `search` asks for, as wide as the processor allows: AVX2,
 // else SSE2 on x86 (32-bit and 64-bit), else eight bytes at a time; with
-// `marks`, one that also stops at the layout's segment marks.
+// `marks`, one that also stops at the layout's segment marks; with `count`,
+// one that counts the lines it passes over.
+template <bool kCount>
 Search SearchFor(LineSearch search, bool marks) {
 #ifdef QUORVANE_QUIET_X86_PATHS
   static const bool has_sse2 = __builtin_cpu_supports("sse2");
   static const bool has_avx2 = __builtin_cpu_supports("avx2");
   if (search == LineSearch::kSkipSimd && has_avx2) {
-    return marks ? SearchAvx2<true> : SearchAvx2<false>;
+    return marks ? SearchAvx2<true, kCount> : SearchAvx2<false, kCount>;
   }
   if (search != LineSearch::kSkipPlain && has_sse2) {
-    return marks ? SearchSse2<true> : SearchSse2<false>;
+    return marks ? SearchSse2<true, kCount> : SearchSse2<false, kCount>;
   }
 #else
   (void)search;
   (void)marks;
 #endif
-  return SearchPlain;
+  return SearchPlain<kCount>;
+}
+
+Search SearchFor(LineSearch search, bool marks, bool count) {
+  return count ? SearchFor<true>(search, marks) : SearchFor<false>(search, marks);
 }
 
 // The stops a layout asks for, every unused place filled with a byte that
@@ -544,7 +560,8 @@ SourceFilter::SourceFilter(const ListingLayout& layout, std::string* DsegLines,
                            ProgramObserver* observer)
     : layout_(layout),
       search_(search),
-      search_quiet_(SearchFor(search, layout.MarksSegmentAfterColon())),
+      search_quiet_(SearchFor(search, layout.MarksSegmentAfterColon(),
+                              observer != nullptr)),
       stops_(StopsOf(layout)),
       proves_data_(layout.ProvesDataSegments()),
       DsegLines_(DsegLines),
@@ -571,11 +588,10 @@ bool SourceFilter::Lines(std::string_view text) {
   for (;;) {
     if (!line_found && Quiet()) {
       const std::size_t from = line;
-      // The lines passed over are counted in the same pass, for an
-      // observer only.
+      // The lines passed over are counted in the same pass, by the
+      // search made for an observer; it stays 0 without one.
       std::uint64_t passed = 0;
-      line = search_quiet_(text, line, stops_,
-                           observer_ != nullptr ? &passed : nullptr);
+      line = search_quiet_(text, line, stops_, &passed);
       if (line >= size) {
         if (proves_data_) KeepPassedOver(text, from, passed);
         next_number_ += passed;

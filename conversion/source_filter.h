@@ -131,7 +131,7 @@ class SourceFilter {
   // matter while Quiet(): to the first line holding a "." with "G" four
   // bytes on before its first ";" (a directive may start there) or starting
   // with one of the two bytes; text.size() when there is none.
-  // With `lines`, the lines passed over are added to it.
+  // With an observer, the lines passed over are added to `*lines`.
   std::size_t (*const search_quiet_)(std::string_view text, std::size_t from,
                                      const QuietStops& stops,
                                      std::uint64_t* lines);
