@@ -84,10 +84,8 @@ class Analysis {
     std::vector<Call> calls;
     std::vector<std::size_t> reasons;
     // A sei the function or a subroutine it calls executes, as a reason
-    // not yet given; -1 where there is none.
-    std::int64_t sei = -1;
-    std::uint64_t sei_line = 0;
-    std::uint32_t sei_address = 0;
+    // not yet given; nullptr where there is none.
+    const CodeWord* sei = nullptr;
     // Worked out once the calls are.
     int state = 0;  // 0 not yet, 1 under way, 2 done
     std::int64_t depth = 0;
@@ -321,10 +319,8 @@ void Analysis::Walk(std::size_t index) {
     std::int32_t after = depth;
     switch (in.kind) {
       case InstructionKind::kInvalid: {
-        char word[8];
-        std::snprintf(word, sizeof word, "0x%04X",
-                      static_cast<unsigned>(WordAt(address).word));
-        reason(ReasonAt(address, Hex(address) + " holds " + word +
+        reason(ReasonAt(address, Hex(address) + " holds " +
+                                     Hex(WordAt(address).word) +
                                      ", a word that is no instruction"));
         break;
       }
@@ -385,11 +381,8 @@ void Analysis::Walk(std::size_t index) {
         break;
       }
       case InstructionKind::kSetInterrupts:
-        if (Function& function = functions_[index];
-            mode != Mode::kMain && function.sei < 0) {
-          function.sei = 1;
-          function.sei_line = WordAt(address).line;
-          function.sei_address = address;
+        if (mode != Mode::kMain && functions_[index].sei == nullptr) {
+          functions_[index].sei = &WordAt(address);
         }
         break;
       default:
@@ -464,11 +457,7 @@ void Analysis::Solve(std::size_t root) {
       const Call& call = function.calls[i];
       const Function& callee = functions_[call.callee];
       if (callee.state != 2) continue;
-      if (callee.sei >= 0 && function.sei < 0) {
-        function.sei = 1;
-        function.sei_line = callee.sei_line;
-        function.sei_address = callee.sei_address;
-      }
+      if (function.sei == nullptr) function.sei = callee.sei;
       const std::int64_t through =
           call.depth + (call.tail ? 0 : return_bytes_) + callee.depth;
       // Of two chains as deep, the one through the lower address; a chain
@@ -508,8 +497,8 @@ void Analysis::ReasonsOf(std::size_t root, bool handler,
     }
   }
   const Function& function = functions_[root];
-  if (handler && function.sei >= 0) {
-    out->push_back(Reason(function.sei_address, function.sei_line,
+  if (handler && function.sei != nullptr) {
+    out->push_back(Reason(function.sei->address, function.sei->line,
                           "sets the I flag in a handler (sei): interrupts "
                           "can nest"));
   }
